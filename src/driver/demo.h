@@ -1,0 +1,18 @@
+// The demo's main routine and its shutdown path.
+#pragma once
+
+#include <cstdint>
+
+// Start-up, the timeline, then shutdown. Never returns: it ends through
+// exit_program (ProgramExit) or fatal_exit.
+[[noreturn]] void demo_main();
+// Releases everything in order and ends the process with exit code 0.
+[[noreturn]] void shutdown();
+// Adds 1 to ticks. Called by the platform's timer 70.0019 times per second.
+void tick_callback();
+void load_scene_data();
+void allocate_buffers();
+
+// 1,193,182 Hz / 17045 = 70.0019 calls per second.
+inline constexpr uint32_t kTickPeriodClocks = 17045;
+inline constexpr double kTimerChipHz = 1193182.0;

@@ -1,0 +1,106 @@
+// What a backend provides behind platform.h. BackendBase holds what every
+// backend shares (the DAC, memory blocks, windows, files, exits); a backend
+// overrides the clock, the display, the keyboard and the music.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// The 256-colour DAC with the port semantics of the VGA: an auto-incrementing
+// write index and a red/green/blue cycle.
+struct Dac {
+  std::array<uint8_t, 768> colours{};  // 6-bit components, r g b per entry
+  uint8_t write_index = 0;
+  uint8_t component = 0;
+
+  void set_index(uint8_t index) {
+    write_index = index;
+    component = 0;
+  }
+  void write(uint8_t value) {
+    colours[write_index * 3 + component] = value & 63;
+    if (++component == 3) {
+      component = 0;
+      ++write_index;  // wraps from 255 to 0, as the hardware does
+    }
+  }
+};
+
+class Backend {
+ public:
+  Backend();
+  virtual ~Backend();
+
+  // Ports and frame.
+  virtual void port_write(uint16_t port, uint8_t value);
+  virtual uint8_t port_read(uint16_t port);
+  virtual uint8_t keyboard_byte() = 0;
+  virtual bool in_retrace() = 0;
+  virtual void idle_until_retrace() {}
+  virtual void frame_complete() = 0;
+  virtual void note_step(const char* step_name) { step_name_ = step_name; }
+  virtual void set_video_mode(uint8_t mode) { video_mode_ = mode; }
+  uint8_t* vga() { return vga_.data(); }
+  const Dac& dac() const { return dac_; }
+  const char* step_name() const { return step_name_; }
+  uint8_t video_mode() const { return video_mode_; }
+
+  // Extender services.
+  virtual bool alloc_block(uint32_t bytes, MemoryBlock* block);
+  virtual void free_block(uint32_t handle);
+  virtual bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window);
+  virtual void free_window(uint16_t selector);
+  virtual LoadedFile load_file(const char* name);
+  [[noreturn]] virtual void fatal_exit(const char* text);
+  [[noreturn]] virtual void exit_program(int code);
+
+  // Music kit.
+  virtual void kit_init() {}
+  virtual bool kit_setup_menu() { return false; }
+  virtual MusicHandle load_module(const char* name);
+  virtual bool start_module(MusicHandle) { return false; }
+  virtual void set_music_volume(uint8_t v) { volume_ = v > 128 ? 128 : v; }
+  virtual void stop_music() {}
+  virtual void free_module(MusicHandle) {}
+  virtual void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) = 0;
+  virtual void remove_timer_callback(TimerRoutine routine) = 0;
+  uint8_t music_volume() const { return volume_; }
+
+  // Where data files are looked up before the embedded copies.
+  void set_data_dirs(std::vector<std::string> dirs) { data_dirs_ = std::move(dirs); }
+  // Reads a data file as the show would (data dirs, then embedded). Returns
+  // false if it is nowhere; `where` names the source for messages.
+  bool read_data_file(const std::string& name, std::vector<uint8_t>* bytes,
+                      std::string* where, std::string* error);
+  // Test hooks: make the n-th following allocation (0 = the next) fail.
+  void fail_block_allocation(int nth) { fail_block_at_ = nth; }
+  void fail_window_allocation(int nth) { fail_window_at_ = nth; }
+  size_t live_blocks() const { return blocks_.size(); }
+  size_t live_windows() const { return windows_.size(); }
+
+ protected:
+  std::array<uint8_t, 64000> vga_{};
+  Dac dac_;
+  const char* step_name_ = "";
+  uint8_t video_mode_ = 3;
+  uint8_t volume_ = 128;
+
+ private:
+  std::vector<std::string> data_dirs_;
+  std::map<uint32_t, std::unique_ptr<uint8_t[]>> blocks_;
+  std::map<uint16_t, uint8_t*> windows_;
+  uint32_t next_handle_ = 1;
+  uint16_t next_selector_ = 0x100;
+  int fail_block_at_ = -1;
+  int fail_window_at_ = -1;
+};
+
+// The backend that platform.h forwards to. Set before demo_main runs.
+void set_backend(Backend* backend);
+Backend* current_backend();

@@ -1,0 +1,103 @@
+// The platform layer as the driver, the frame services and the scenes see it:
+// the VGA and keyboard ports, the mode 13h frame, the extender's memory,
+// window, file and exit services, and the music kit. Every call is forwarded to
+// the backend in use (live window, offline renderer or a test backend).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// --- VGA and keyboard ports --------------------------------------------------
+inline constexpr uint16_t kDacWriteIndexPort = 0x3C8;  // DAC write index
+inline constexpr uint16_t kDacDataPort = 0x3C9;        // DAC data, r/g/b cycle
+inline constexpr uint16_t kInputStatusPort = 0x3DA;    // bit 3: vertical retrace
+inline constexpr uint16_t kKeyboardDataPort = 0x60;    // last scan code (set 1)
+inline constexpr uint8_t kRetraceBit = 0x08;
+inline constexpr uint8_t kEscapeMake = 0x01;
+inline constexpr uint8_t kEscapeBreak = 0x81;
+
+void port_write(uint16_t port, uint8_t value);
+uint8_t port_read(uint16_t port);
+
+// The 64000-byte frame of mode 13h: 200 rows of 320 palette indices.
+uint8_t* vga_memory();
+
+// Called by check_escape once per frame: the frame in the VGA memory is
+// complete. The live backend publishes it; the offline backend captures it and
+// advances its virtual clock by one tick.
+void platform_frame_complete();
+// Called by the retrace wait while bit 3 reads 0, so waiting costs no CPU.
+void platform_idle_until_retrace();
+// Tells the platform which timeline step is drawing (for frame logs).
+void platform_note_step(const char* step_name);
+
+// --- the extender's services -------------------------------------------------
+inline constexpr uint32_t kPageSize = 4096;
+
+struct MemoryBlock {
+  uint8_t* address = nullptr;
+  uintptr_t linear = 0;   // base for a window
+  uint32_t handle = 0;    // for free_block
+  uint32_t usable = 0;    // request rounded up to whole pages
+};
+
+struct LoadedFile {
+  uint8_t* address = nullptr;
+  uintptr_t linear = 0;
+  uint32_t handle = 0;
+  uint32_t size = 0;      // the file's size
+  uint32_t usable = 0;    // size rounded up to whole pages (at least one page)
+};
+
+// A 64 KB data window onto a block. The selector identifies it for release;
+// scenes address through `base` with offsets 0..65535.
+struct DataWindow {
+  uint16_t selector = 0;
+  uint8_t* base = nullptr;
+};
+
+// Returns false when no memory is left.
+bool alloc_block(uint32_t bytes, MemoryBlock* block);
+void free_block(uint32_t handle);
+// limit_pages is the limit in 4096-byte pages minus one (15 for 64 KB).
+// Returns false when no selector is left.
+bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window);
+void free_window(uint16_t selector);
+// Loads a data file whole; a file that cannot be loaded ends the program
+// through fatal_exit with a message that names the file.
+LoadedFile load_file(const char* name);
+void set_video_mode(uint8_t mode);
+// Puts the display back, prints the text and ends the process with exit code 1.
+[[noreturn]] void fatal_exit(const char* text);
+// Ends the process with the given exit code.
+[[noreturn]] void exit_program(int code);
+// Rounding to nearest with ties to even, all exceptions masked.
+void reset_fpu();
+
+// --- the music kit -------------------------------------------------------------
+struct MusicHandle {
+  int32_t id = -1;        // -1: no module loaded
+  bool loaded() const { return id >= 0; }
+};
+
+void kit_init();
+// Stands for the kit's setup dialog: the output was chosen before the show
+// (command line or setup screen). Returns false when no sound was chosen.
+bool kit_setup_menu();
+MusicHandle load_module(const char* name);
+bool start_module(MusicHandle handle);
+// v/128 of full volume; above 128 counts as 128.
+void set_music_volume(uint8_t v);
+void stop_music();
+void free_module(MusicHandle handle);
+using TimerRoutine = void (*)();
+// The routine is called once per period of the 1,193,182 Hz timer chip.
+void install_timer_callback(TimerRoutine routine, uint32_t period_clocks);
+void remove_timer_callback(TimerRoutine routine);
+
+// Thrown by exit_program and fatal_exit and caught where the backend started
+// the demo: it unwinds the scene that was running, as the DOS program's jump
+// to shutdown abandoned it.
+struct ProgramExit {
+  int code;
+};
