@@ -20,8 +20,10 @@ void build_swirl_angles(double phase);
 
 // The band (rows 15..184) of back_buffer from scene_picture, buffer_c and
 // swirl_angles. The plain form follows the rule pixel by pixel in extended
-// precision; the fast form gives the same bytes and is what frames use.
+// precision; swirl_band gives the same bytes faster and is what frames use
+// (SSE2 where the machine has it, else the portable form).
 void swirl_band_reference();
+void swirl_band_portable();
 void swirl_band();
 
 // Where the pixel at (x, y) from the centre (160, 100) samples the picture

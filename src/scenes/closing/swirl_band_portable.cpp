@@ -1,11 +1,12 @@
-// The swirl band as frames draw it. Same bytes as swirl_band_reference, laid
-// out so the compiler vectorises the arithmetic: per row, the ring's cosine
-// and sine are fetched pixel by pixel, then the whole row of picture offsets
-// is computed in double precision in one loop, then the bytes are fetched.
+// The swirl band in portable C++, the same bytes as swirl_band_reference,
+// laid out so the compiler vectorises the arithmetic: per row, the ring's
+// cosine and sine are fetched pixel by pixel, then the whole row of picture
+// offsets is computed in double precision in one loop, then the bytes are
+// fetched. swirl_band uses it where SSE2 is missing.
 //
 // Double precision gives the extended-precision result here: x * cos and
 // y * sin are products of a float and a small integer, exact in a double, so
-// only the sum is rounded, and the frame test holds both forms equal over
+// only the sum is rounded, and the frame test holds the forms equal over
 // every tick the scene can show.
 #include <cstdint>
 
@@ -48,7 +49,7 @@ void compute_row_sources(double y) {
 }
 }  // namespace
 
-void swirl_band() {
+void swirl_band_portable() {
   for (int k = 0; k < kSwirlRings; ++k) {
     ring_cosine[k] = swirl_angles[k].cosine;
     ring_sine[k] = swirl_angles[k].sine;
@@ -58,14 +59,19 @@ void swirl_band() {
   ring_cosine[0] = 1.0;
   ring_sine[0] = 0.0;
 
+  // Locals, so that byte stores (which may alias anything) do not force the
+  // buffer pointers to be reloaded for every pixel.
+  const uint8_t* const picture = scene_picture;
+  const uint8_t* const ring_map = buffer_c;
+  uint8_t* const band = back_buffer;
   for (int r = kFirstRow; r <= kLastRow; ++r) {
-    const uint8_t* rings = buffer_c + r * kScreenWidth;
+    const uint8_t* rings = ring_map + r * kScreenWidth;
     for (int c = 0; c < kScreenWidth; ++c) {
       row_cosine[c] = ring_cosine[rings[c]];
       row_sine[c] = ring_sine[rings[c]];
     }
     compute_row_sources(r - kCentreY);
-    uint8_t* out = back_buffer + r * kScreenWidth;
-    for (int c = 0; c < kScreenWidth; ++c) out[c] = scene_picture[row_source[c]];
+    uint8_t* out = band + r * kScreenWidth;
+    for (int c = 0; c < kScreenWidth; ++c) out[c] = picture[row_source[c]];
   }
 }
