@@ -16,3 +16,7 @@ void allocate_buffers();
 // 1,193,182 Hz / 17045 = 70.0019 calls per second.
 inline constexpr uint32_t kTickPeriodClocks = 17045;
 inline constexpr double kTimerChipHz = 1193182.0;
+
+// Shutdown's release of the blocks and windows, in its order (scene data, back
+// buffer, buffer_b, buffer_c, buffer_s). Also used by the test harness.
+void release_shared_buffers();

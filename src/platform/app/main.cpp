@@ -1,0 +1,101 @@
+// moonlark: plays the show in a window, or renders it offline.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "driver/timeline.h"
+#include "platform/app/show_runner.h"
+#include "platform/live/live_backend.h"
+
+namespace {
+
+std::string unbuilt_steps_note() {
+  std::string names;
+  for (size_t i = 0; i < timeline_length; ++i)
+    if (!timeline[i].built) names += std::string(names.empty() ? "" : ", ") + timeline[i].name;
+  if (names.empty()) return "";
+  return "\nNot yet built (a black screen or nothing in their slot): " + names + ".";
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
+  app.footer("Escape or closing the window ends the show." + unbuilt_steps_note());
+  app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
+
+  LiveOptions live;
+  bool no_sound = false;
+  bool list_devices = false;
+  std::string data_dir;
+  app.add_flag("--no-sound", no_sound, "Run silently (default: sound on)");
+  app.add_option("--audio-device", live.audio_device,
+                 "Audio output to use (default: the system's default; see --list-audio-devices)");
+  app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
+  app.add_flag("--fullscreen", live.fullscreen, "Start in fullscreen (default: a window)");
+  app.add_option("--scale", live.scale, "Window size as a multiple of 320x240 (default: 3, 960x720)")
+      ->check(CLI::Range(1, 16));
+  app.add_flag("--unthrottled", live.unthrottled,
+               "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
+  app.add_option("--data-dir", data_dir,
+                 "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
+                 "program, then the built-in copies)");
+
+  FramesOptions frames;
+  CLI::App* frames_cmd = app.add_subcommand(
+      "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
+  frames_cmd->add_option("DIR", frames.dir, "Existing directory to write into")->required();
+  frames_cmd->add_option("--from", frames.from, "First frame to write (default: 0)")
+      ->check(CLI::NonNegativeNumber);
+  frames_cmd->add_option("--to", frames.to, "Last frame to write (default: the end of the show)")
+      ->check(CLI::NonNegativeNumber);
+  app.require_subcommand(0, 1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "moonlark: %s\nusage: moonlark [OPTIONS] [frames DIR [--from N] [--to N]]; "
+                 "see moonlark --help\n", e.what());
+    return 2;
+  }
+
+  if (!data_dir.empty() && !is_directory(data_dir)) {
+    std::fprintf(stderr, "moonlark: data directory %s does not exist\n", data_dir.c_str());
+    return 1;
+  }
+  if (*frames_cmd) {
+    frames.data_dir = data_dir;
+    return write_frames(frames);
+  }
+  if (list_devices) {
+    std::string error;
+    if (!LiveBackend::list_audio_devices(&error)) {
+      std::fprintf(stderr, "moonlark: cannot list audio outputs: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  live.sound = !no_sound;
+  LiveBackend backend(live);
+  std::string error;
+  if (!backend.open(&error)) {
+    std::fprintf(stderr,
+                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR'.\n",
+                 error.c_str());
+    return 1;
+  }
+  backend.set_data_dirs(data_search_path(data_dir));
+  return backend.run([&] { return run_show(backend); });
+}
