@@ -8,6 +8,8 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
+#include "render3d/morphing_ring_scene.h"
+#include "render3d/twin_capsule_scene.h"
 #include "scenes/middle/warp.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_palette.h"
@@ -49,8 +51,8 @@ const TimelineStep timeline[] = {
     {"refraction_scene", black_until<3584, true>, false},
     {"build_lens_distances", nothing_yet, false},
     {"lens_scene", black_until<4352, true>, false},
-    {"morphing_ring_scene", black_until<5273, false>, false},
-    {"twin_capsule_scene", black_until<6193, false>, false},
+    {"morphing_ring_scene", morphing_ring_scene, true},
+    {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
     {"build_swirl_rings", nothing_yet, false},
     {"clear_screen", clear_screen, true},
