@@ -8,6 +8,9 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
+#include "scenes/middle/warp.h"
+#include "scenes/opening/blob_curve.h"
+#include "scenes/opening/blob_palette.h"
 #include "scenes/opening/cards.h"
 
 namespace {
@@ -38,10 +41,10 @@ void brightness_0() { set_brightness(0); }
 
 const TimelineStep timeline[] = {
     {"title_cards", title_cards, true},
-    {"upload_blob_palette", nothing_yet, false},
-    {"blob_curve_scene", black_until<1776, true>, false},
+    {"upload_blob_palette", upload_blob_palette, true},
+    {"blob_curve_scene", blob_curve_scene, true},
     {"set_brightness", brightness_0, true},
-    {"warp_scene", black_until<2656, true>, false},
+    {"warp_scene", warp_scene, true},
     {"clear_screen", clear_screen, true},
     {"refraction_scene", black_until<3584, true>, false},
     {"build_lens_distances", nothing_yet, false},

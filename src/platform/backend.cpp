@@ -146,8 +146,14 @@ bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* windo
 void free_window(uint16_t selector) { g_backend->free_window(selector); }
 LoadedFile load_file(const char* name) { return g_backend->load_file(name); }
 void set_video_mode(uint8_t mode) { g_backend->set_video_mode(mode); }
-void fatal_exit(const char* text) { g_backend->fatal_exit(text); }
-void exit_program(int code) { g_backend->exit_program(code); }
+void fatal_exit(const char* text) {
+  g_backend->fatal_exit(text);
+  throw ProgramExit{1};  // a backend's fatal_exit never returns; this keeps the promise
+}
+void exit_program(int code) {
+  g_backend->exit_program(code);
+  throw ProgramExit{code};
+}
 void kit_init() { g_backend->kit_init(); }
 bool kit_setup_menu() { return g_backend->kit_setup_menu(); }
 MusicHandle load_module(const char* name) { return g_backend->load_module(name); }
