@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
 #include "render3d/twin_capsule_scene.h"
+#include "scenes/middle/lens.h"
+#include "scenes/middle/refraction.h"
 #include "scenes/middle/warp.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_palette.h"
@@ -48,9 +50,9 @@ const TimelineStep timeline[] = {
     {"set_brightness", brightness_0, true},
     {"warp_scene", warp_scene, true},
     {"clear_screen", clear_screen, true},
-    {"refraction_scene", black_until<3584, true>, false},
-    {"build_lens_distances", nothing_yet, false},
-    {"lens_scene", black_until<4352, true>, false},
+    {"refraction_scene", refraction_scene, true},
+    {"build_lens_distances", build_lens_distances, true},
+    {"lens_scene", lens_scene, true},
     {"morphing_ring_scene", morphing_ring_scene, true},
     {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
@@ -65,7 +67,7 @@ const TimelineStep timeline[] = {
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
 
 void run_startup_precalculations() {
-  // build_ring_table: the refraction scene's ring field (not yet built).
+  build_ring_table();
 }
 
 void run_timeline(size_t first) {
