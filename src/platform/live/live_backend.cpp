@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -343,6 +344,16 @@ void LiveBackend::stop_music() {
   SDL_PauseAudioDevice(audio_device_, 1);
   SDL_LockAudioDevice(audio_device_);
   player_.stop();
+  SDL_UnlockAudioDevice(audio_device_);
+}
+
+void LiveBackend::position_music(int32_t ticks) {
+  if (!audio_device_ || ticks <= 0) return;
+  // libxmp seeks only to the start of an order, so the music is rendered
+  // ahead and the samples dropped.
+  auto frames = static_cast<int64_t>(std::llround(ticks * 44100.0 * 17045.0 / 1193182.0));
+  SDL_LockAudioDevice(audio_device_);
+  player_.skip(frames);
   SDL_UnlockAudioDevice(audio_device_);
 }
 

@@ -51,6 +51,7 @@ class LiveBackend : public Backend {
   void set_music_volume(uint8_t v) override;
   void stop_music() override;
   void free_module(MusicHandle handle) override;
+  void position_music(int32_t ticks) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
