@@ -4,6 +4,7 @@
 // music is rendered 630 samples (44100 Hz / 70) per tick at the volume in force.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -39,6 +40,10 @@ class OfflineBackend : public Backend {
   int64_t frames_completed() const { return frames_; }
   bool timer_installed() const { return timer_ != nullptr; }
   bool music_playing() const { return playing_; }
+  // The clock the frames report (the driver's ticks).
+  void set_ticks_source(const std::atomic<int32_t>* source) { ticks_source_ = source; }
+  // No warnings on stderr (tests that expect a missing module).
+  void set_quiet(bool quiet) { quiet_ = quiet; }
 
   uint8_t keyboard_byte() override;
   bool in_retrace() override { return true; }
@@ -48,11 +53,13 @@ class OfflineBackend : public Backend {
   bool start_module(MusicHandle handle) override;
   void stop_music() override;
   void free_module(MusicHandle handle) override;
+  void position_music(int32_t ticks) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
  private:
   void render_tick_audio();
+  int32_t ticks_value_hint() const;
 
   TimerRoutine timer_ = nullptr;
   int64_t frames_ = 0;
@@ -61,4 +68,6 @@ class OfflineBackend : public Backend {
   void* xmp_ = nullptr;  // xmp_context of the loaded module
   bool playing_ = false;
   std::vector<int16_t> audio_;
+  const std::atomic<int32_t>* ticks_source_ = nullptr;
+  bool quiet_ = false;
 };

@@ -1,0 +1,123 @@
+// The scene timeline. Each scene returns by itself once ticks passes its own
+// end value, so the schedule is absolute: a slow step makes the next scene
+// start later but never end later.
+#include "driver/timeline.h"
+
+#include <cstring>
+
+#include "driver/frame_services.h"
+#include "driver/shared.h"
+#include "platform/platform.h"
+#include "render3d/morphing_ring_scene.h"
+#include "render3d/twin_capsule_scene.h"
+#include "scenes/middle/lens.h"
+#include "scenes/middle/refraction.h"
+#include "scenes/middle/warp.h"
+#include "scenes/opening/blob_curve.h"
+#include "scenes/opening/blob_palette.h"
+#include "scenes/opening/cards.h"
+
+namespace {
+
+// Stand-in for a scene that is not built yet: a black screen until the
+// scene's own end tick, testing Escape every frame, so the show keeps its
+// full length and every boundary stays where it belongs.
+template <int32_t kEnd, bool kInclusive>
+void black_until() {
+  clear_screen();
+  do {
+    wait_retrace();
+    check_escape();
+  } while (kInclusive ? ticks <= kEnd : ticks < kEnd);
+}
+
+// Stand-in for a precalculation or palette step that is not built yet.
+void nothing_yet() {}
+
+void colour_255_white() {
+  port_write(kDacWriteIndexPort, 255);
+  for (int c = 0; c < 3; ++c) port_write(kDacDataPort, 63);
+}
+
+void brightness_0() { set_brightness(0); }
+
+}  // namespace
+
+const TimelineStep timeline[] = {
+    {"title_cards", title_cards, true},
+    {"upload_blob_palette", upload_blob_palette, true},
+    {"blob_curve_scene", blob_curve_scene, true},
+    {"set_brightness", brightness_0, true},
+    {"warp_scene", warp_scene, true},
+    {"clear_screen", clear_screen, true},
+    {"refraction_scene", refraction_scene, true},
+    {"build_lens_distances", build_lens_distances, true},
+    {"lens_scene", lens_scene, true},
+    {"morphing_ring_scene", morphing_ring_scene, true},
+    {"twin_capsule_scene", twin_capsule_scene, true},
+    {"colour_255_white", colour_255_white, true},
+    {"build_swirl_rings", nothing_yet, false},
+    {"clear_screen", clear_screen, true},
+    {"set_brightness", brightness_0, true},
+    {"swirl_scene", black_until<7762, true>, false},
+    {"show_greetings_caption", nothing_yet, false},
+    {"ripple_scene", black_until<9077, true>, false},
+    {"end_card", end_card, true},
+};
+const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
+
+void run_startup_precalculations() {
+  build_ring_table();
+}
+
+void run_timeline(size_t first) {
+  for (size_t i = first; i < timeline_length; ++i) {
+    platform_note_step(timeline[i].name);
+    timeline[i].run();
+  }
+}
+
+size_t find_timeline_step(const char* name) {
+  for (size_t i = 0; i < timeline_length; ++i)
+    if (std::strcmp(timeline[i].name, name) == 0) return i;
+  return timeline_length;
+}
+
+namespace {
+struct SceneEntry {
+  const char* name;
+  int32_t entry_tick;  // the tick of the scene's first frame in a whole show
+};
+// Each scene starts on the tick after the previous one's end test, so these
+// follow from the end ticks: ">= N" ends give N, "> N" ends give N + 1. The
+// end card resets ticks itself.
+constexpr SceneEntry kSceneEntries[] = {
+    {"title_cards", 0},         {"blob_curve_scene", 888},   {"warp_scene", 1777},
+    {"refraction_scene", 2657}, {"lens_scene", 3585},        {"morphing_ring_scene", 4353},
+    {"twin_capsule_scene", 5273}, {"swirl_scene", 6193},     {"ripple_scene", 7763},
+    {"end_card", 9078},
+};
+}  // namespace
+
+const char* const show_scene_names[] = {
+    "title_cards",         "blob_curve_scene",   "warp_scene",  "refraction_scene", "lens_scene",
+    "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
+};
+const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
+
+bool find_show_start(const char* name, ShowStart* start) {
+  for (size_t k = 0; k < sizeof(kSceneEntries) / sizeof(kSceneEntries[0]); ++k) {
+    if (std::strcmp(kSceneEntries[k].name, name) != 0) continue;
+    size_t step = find_timeline_step(name);
+    if (step == timeline_length) return false;
+    // Back up over the steps that prepare this scene, to the previous scene.
+    size_t first = step;
+    while (first > 0 && !(k > 0 && std::strcmp(timeline[first - 1].name, kSceneEntries[k - 1].name) == 0))
+      --first;
+    start->first_step = first;
+    start->ticks = kSceneEntries[k].entry_tick;
+    start->scene = kSceneEntries[k].name;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,168 @@
+// What every backend shares: the DAC ports, memory blocks and windows, data
+// files, and the two exits.
+#include "platform/backend.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "platform/embedded_data.h"
+
+Backend::Backend() = default;
+Backend::~Backend() = default;
+
+void Backend::port_write(uint16_t port, uint8_t value) {
+  if (port == kDacWriteIndexPort) {
+    dac_.set_index(value);
+  } else if (port == kDacDataPort) {
+    dac_.write(value);
+  }
+}
+
+uint8_t Backend::port_read(uint16_t port) {
+  if (port == kInputStatusPort) return in_retrace() ? kRetraceBit : 0;
+  if (port == kKeyboardDataPort) return keyboard_byte();
+  return 0xFF;
+}
+
+bool Backend::alloc_block(uint32_t bytes, MemoryBlock* block) {
+  if (fail_block_at_ >= 0 && fail_block_at_-- == 0) return false;
+  uint32_t pages = (bytes + kPageSize - 1) / kPageSize;
+  if (pages == 0) pages = 1;
+  uint32_t usable = pages * kPageSize;
+  auto memory = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[usable]());
+  if (!memory) return false;
+  block->address = memory.get();
+  block->linear = reinterpret_cast<uintptr_t>(memory.get());
+  block->handle = next_handle_++;
+  block->usable = usable;
+  blocks_.emplace(block->handle, std::move(memory));
+  return true;
+}
+
+void Backend::free_block(uint32_t handle) { blocks_.erase(handle); }
+
+bool Backend::alloc_window(uintptr_t linear_base, uint32_t, DataWindow* window) {
+  if (fail_window_at_ >= 0 && fail_window_at_-- == 0) return false;
+  window->selector = next_selector_++;
+  window->base = reinterpret_cast<uint8_t*>(linear_base);
+  windows_.emplace(window->selector, window->base);
+  return true;
+}
+
+void Backend::free_window(uint16_t selector) { windows_.erase(selector); }
+
+bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* bytes,
+                             std::string* where, std::string* error) {
+  for (const std::string& dir : data_dirs_) {
+    std::string path = dir + "/" + name;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) continue;  // not here: look further
+    if (S_ISDIR(st.st_mode)) {
+      *error = path + " is a directory";
+      return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      *error = path + " cannot be read";
+      return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      *error = path + " cannot be read";
+      return false;
+    }
+    *where = path;
+    return true;
+  }
+  for (const EmbeddedFile* f = embedded_files; f->name; ++f) {
+    if (name == f->name) {
+      bytes->assign(f->bytes, f->bytes + f->size);
+      *where = "(built in) " + name;
+      return true;
+    }
+  }
+  *error = "not found";
+  return false;
+}
+
+LoadedFile Backend::load_file(const char* name) {
+  std::vector<uint8_t> bytes;
+  std::string where, error;
+  if (!read_data_file(name, &bytes, &where, &error)) {
+    std::string text = std::string("Cannot load file \"") + name + "\": " + error + ".";
+    fatal_exit(text.c_str());
+  }
+  MemoryBlock block;
+  if (bytes.size() > 0xFFFFF000u || !alloc_block(static_cast<uint32_t>(bytes.size()), &block)) {
+    std::string text = std::string("Cannot load file \"") + name + "\": not enough memory.";
+    fatal_exit(text.c_str());
+  }
+  if (!bytes.empty()) std::memcpy(block.address, bytes.data(), bytes.size());
+  LoadedFile file;
+  file.address = block.address;
+  file.linear = block.linear;
+  file.handle = block.handle;
+  file.size = static_cast<uint32_t>(bytes.size());
+  file.usable = block.usable;
+  return file;
+}
+
+MusicHandle Backend::load_module(const char*) { return MusicHandle{}; }
+
+void Backend::fatal_exit(const char* text) {
+  video_mode_ = 3;
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+  throw ProgramExit{1};
+}
+
+void Backend::exit_program(int code) {
+  video_mode_ = 3;
+  throw ProgramExit{code};
+}
+
+// --- platform.h forwards to the backend in use ----------------------------------
+namespace {
+Backend* g_backend = nullptr;
+}
+
+void set_backend(Backend* backend) { g_backend = backend; }
+Backend* current_backend() { return g_backend; }
+
+void port_write(uint16_t port, uint8_t value) { g_backend->port_write(port, value); }
+uint8_t port_read(uint16_t port) { return g_backend->port_read(port); }
+uint8_t* vga_memory() { return g_backend->vga(); }
+void platform_frame_complete() { g_backend->frame_complete(); }
+void platform_idle_until_retrace() { g_backend->idle_until_retrace(); }
+void platform_note_step(const char* step_name) { g_backend->note_step(step_name); }
+bool alloc_block(uint32_t bytes, MemoryBlock* block) { return g_backend->alloc_block(bytes, block); }
+void free_block(uint32_t handle) { g_backend->free_block(handle); }
+bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window) {
+  return g_backend->alloc_window(linear_base, limit_pages, window);
+}
+void free_window(uint16_t selector) { g_backend->free_window(selector); }
+LoadedFile load_file(const char* name) { return g_backend->load_file(name); }
+void set_video_mode(uint8_t mode) { g_backend->set_video_mode(mode); }
+void fatal_exit(const char* text) {
+  g_backend->fatal_exit(text);
+  throw ProgramExit{1};  // a backend's fatal_exit never returns; this keeps the promise
+}
+void exit_program(int code) {
+  g_backend->exit_program(code);
+  throw ProgramExit{code};
+}
+void kit_init() { g_backend->kit_init(); }
+bool kit_setup_menu() { return g_backend->kit_setup_menu(); }
+MusicHandle load_module(const char* name) { return g_backend->load_module(name); }
+bool start_module(MusicHandle handle) { return g_backend->start_module(handle); }
+void set_music_volume(uint8_t v) { g_backend->set_music_volume(v); }
+void stop_music() { g_backend->stop_music(); }
+void free_module(MusicHandle handle) { g_backend->free_module(handle); }
+void position_music(int32_t ticks) { g_backend->position_music(ticks); }
+void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
+  g_backend->install_timer_callback(routine, period_clocks);
+}
+void remove_timer_callback(TimerRoutine routine) { g_backend->remove_timer_callback(routine); }

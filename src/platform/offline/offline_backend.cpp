@@ -1,0 +1,83 @@
+#include "platform/offline/offline_backend.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/xm_player.h"
+
+namespace {
+XmPlayer& player_of(void* p) { return *static_cast<XmPlayer*>(p); }
+}  // namespace
+
+OfflineBackend::OfflineBackend() : xmp_(new XmPlayer) {
+  audio_.resize(2 * kSamplesPerTick);
+}
+
+OfflineBackend::~OfflineBackend() { delete static_cast<XmPlayer*>(xmp_); }
+
+uint8_t OfflineBackend::keyboard_byte() { return keyboard_; }
+
+void OfflineBackend::frame_complete() {
+  if (on_frame) {
+    OfflineFrame frame{frames_, ticks_value_hint(), step_name_, vga_.data(), &dac_, volume_};
+    on_frame(frame);
+  }
+  if (escape_frame_ >= 0 && frames_ >= escape_frame_) keyboard_ = kEscapeMake;
+  ++frames_;
+  // The virtual timer fires once at the end of every frame: one tick, and the
+  // music that belongs to it.
+  if (timer_) {
+    timer_();
+    render_tick_audio();
+  }
+}
+
+int32_t OfflineBackend::ticks_value_hint() const { return ticks_source_ ? ticks_source_->load() : 0; }
+
+void OfflineBackend::render_tick_audio() {
+  if (!on_audio) return;
+  XmPlayer& player = player_of(xmp_);
+  player.set_volume(volume_);
+  player.render(audio_.data(), kSamplesPerTick);
+  on_audio(audio_.data(), kSamplesPerTick);
+}
+
+MusicHandle OfflineBackend::load_module(const char* name) {
+  std::vector<uint8_t> bytes;
+  std::string where, error;
+  if (!read_data_file(name, &bytes, &where, &error)) {
+    if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
+    return MusicHandle{};
+  }
+  if (!player_of(xmp_).load(bytes, &error)) {
+    if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
+    return MusicHandle{};
+  }
+  return MusicHandle{1};
+}
+
+bool OfflineBackend::start_module(MusicHandle handle) {
+  if (!handle.loaded()) return false;
+  playing_ = player_of(xmp_).start();
+  volume_ = 128;
+  return playing_;
+}
+
+void OfflineBackend::stop_music() {
+  player_of(xmp_).stop();
+  playing_ = false;
+}
+
+void OfflineBackend::free_module(MusicHandle handle) {
+  if (handle.loaded()) player_of(xmp_).release();
+}
+
+void OfflineBackend::position_music(int32_t ticks) {
+  if (playing_ && ticks > 0) player_of(xmp_).skip(static_cast<int64_t>(ticks) * kSamplesPerTick);
+}
+
+void OfflineBackend::install_timer_callback(TimerRoutine routine, uint32_t) { timer_ = routine; }
+
+void OfflineBackend::remove_timer_callback(TimerRoutine routine) {
+  if (timer_ == routine) timer_ = nullptr;
+}
