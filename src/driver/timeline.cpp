@@ -8,6 +8,8 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
+#include "scenes/closing/ripple.h"
+#include "scenes/closing/swirl.h"
 #include "scenes/middle/warp.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_palette.h"
@@ -52,12 +54,12 @@ const TimelineStep timeline[] = {
     {"morphing_ring_scene", black_until<5273, false>, false},
     {"twin_capsule_scene", black_until<6193, false>, false},
     {"colour_255_white", colour_255_white, true},
-    {"build_swirl_rings", nothing_yet, false},
+    {"build_swirl_rings", build_swirl_rings, true},
     {"clear_screen", clear_screen, true},
     {"set_brightness", brightness_0, true},
-    {"swirl_scene", black_until<7762, true>, false},
-    {"show_greetings_caption", nothing_yet, false},
-    {"ripple_scene", black_until<9077, true>, false},
+    {"swirl_scene", swirl_scene, true},
+    {"show_greetings_caption", show_greetings_caption, true},
+    {"ripple_scene", ripple_scene, true},
     {"end_card", end_card, true},
 };
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
