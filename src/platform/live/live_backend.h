@@ -116,10 +116,11 @@ class LiveBackend : public Backend {
 
   FrameMailbox mailbox_;
   std::atomic<bool> demo_done_{false};
+  bool redraw_needed_ = false;  // main thread only
 
   // --stats figures.
   std::atomic<uint64_t> frames_drawn_{0};
-  uint64_t frames_presented_ = 0;
+  uint64_t frames_presented_ = 0;  // complete frames taken for the screen
   double longest_present_gap_ms_ = 0;
   std::atomic<double> max_clock_offset_ticks_{0};
   Clock::time_point run_start_;
