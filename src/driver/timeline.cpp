@@ -8,6 +8,8 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
+#include "render3d/morphing_ring_scene.h"
+#include "render3d/twin_capsule_scene.h"
 #include "scenes/middle/lens.h"
 #include "scenes/middle/refraction.h"
 #include "scenes/middle/warp.h"
@@ -51,8 +53,8 @@ const TimelineStep timeline[] = {
     {"refraction_scene", refraction_scene, true},
     {"build_lens_distances", build_lens_distances, true},
     {"lens_scene", lens_scene, true},
-    {"morphing_ring_scene", black_until<5273, false>, false},
-    {"twin_capsule_scene", black_until<6193, false>, false},
+    {"morphing_ring_scene", morphing_ring_scene, true},
+    {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
     {"build_swirl_rings", nothing_yet, false},
     {"clear_screen", clear_screen, true},
@@ -79,4 +81,43 @@ size_t find_timeline_step(const char* name) {
   for (size_t i = 0; i < timeline_length; ++i)
     if (std::strcmp(timeline[i].name, name) == 0) return i;
   return timeline_length;
+}
+
+namespace {
+struct SceneEntry {
+  const char* name;
+  int32_t entry_tick;  // the tick of the scene's first frame in a whole show
+};
+// Each scene starts on the tick after the previous one's end test, so these
+// follow from the end ticks: ">= N" ends give N, "> N" ends give N + 1. The
+// end card resets ticks itself.
+constexpr SceneEntry kSceneEntries[] = {
+    {"title_cards", 0},         {"blob_curve_scene", 888},   {"warp_scene", 1777},
+    {"refraction_scene", 2657}, {"lens_scene", 3585},        {"morphing_ring_scene", 4353},
+    {"twin_capsule_scene", 5273}, {"swirl_scene", 6193},     {"ripple_scene", 7763},
+    {"end_card", 9078},
+};
+}  // namespace
+
+const char* const show_scene_names[] = {
+    "title_cards",         "blob_curve_scene",   "warp_scene",  "refraction_scene", "lens_scene",
+    "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
+};
+const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
+
+bool find_show_start(const char* name, ShowStart* start) {
+  for (size_t k = 0; k < sizeof(kSceneEntries) / sizeof(kSceneEntries[0]); ++k) {
+    if (std::strcmp(kSceneEntries[k].name, name) != 0) continue;
+    size_t step = find_timeline_step(name);
+    if (step == timeline_length) return false;
+    // Back up over the steps that prepare this scene, to the previous scene.
+    size_t first = step;
+    while (first > 0 && !(k > 0 && std::strcmp(timeline[first - 1].name, kSceneEntries[k - 1].name) == 0))
+      --first;
+    start->first_step = first;
+    start->ticks = kSceneEntries[k].entry_tick;
+    start->scene = kSceneEntries[k].name;
+    return true;
+  }
+  return false;
 }

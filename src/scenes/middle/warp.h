@@ -27,11 +27,13 @@ extern WarpPoint edge_right[kWarpHeight];
 extern WarpPoint edge_bottom[kWarpWidth];
 extern WarpPoint edge_left[kWarpHeight];
 
-// 12.20 fixed point: a column's picture position and its step per screen row.
-struct WarpColumn {
-  int32_t x, y, dx, dy;
+// 12.20 fixed point: each column's picture position (x, y) and its step per
+// screen row (dx, dy). Column i's record is the i-th entry of each array; the
+// fields are kept in arrays of their own so a row of columns moves in vectors.
+struct WarpColumns {
+  int32_t x[kWarpWidth], y[kWarpWidth], dx[kWarpWidth], dy[kWarpWidth];
 };
-extern WarpColumn warp_columns[kWarpWidth];
+extern WarpColumns warp_columns;
 
 // 12.20 fixed point: a row's position correction and its step per column.
 struct WarpRowState {

@@ -10,7 +10,7 @@
 
 using namespace warp;
 
-WarpColumn warp_columns[kWarpWidth];
+WarpColumns warp_columns;
 
 namespace {
 
@@ -24,7 +24,7 @@ WarpPoint midpoint(const WarpPoint& a, const WarpPoint& b) {
 
 // round(value * 2^20 + 0.5), to nearest with ties to even.
 int32_t to_fixed(long double value) {
-  return static_cast<int32_t>(llrintl(value * kFixedOne + 0.5L));
+  return static_cast<int32_t>(std::llrint(value * kFixedOne + 0.5L));
 }
 
 // The part of the patch the row state carries, for one component: the left
@@ -51,12 +51,10 @@ void prepare_warp_columns() {
   for (int i = 0; i < kWarpWidth; ++i) {
     const WarpPoint& top = edge_top[i];
     const WarpPoint& bottom = edge_bottom[kWarpWidth - 1 - i];
-    warp_columns[i] = {
-        to_fixed(top.x),
-        to_fixed(top.y),
-        to_fixed((static_cast<long double>(bottom.x) - top.x) * kInv199),
-        to_fixed((static_cast<long double>(bottom.y) - top.y) * kInv199),
-    };
+    warp_columns.x[i] = to_fixed(top.x);
+    warp_columns.y[i] = to_fixed(top.y);
+    warp_columns.dx[i] = to_fixed((static_cast<long double>(bottom.x) - top.x) * kInv199);
+    warp_columns.dy[i] = to_fixed((static_cast<long double>(bottom.y) - top.y) * kInv199);
   }
 }
 
@@ -79,29 +77,47 @@ void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t
   // compiler can run several columns at a time.
   uint32_t rx = static_cast<uint32_t>(row.rx), ry = static_cast<uint32_t>(row.ry);
   const uint32_t sx = static_cast<uint32_t>(row.sx), sy = static_cast<uint32_t>(row.sy);
+  WarpColumns& c = warp_columns;
   for (int i = 0; i < kWarpWidth; ++i) {
-    WarpColumn& c = warp_columns[i];
-    const uint32_t x = static_cast<uint32_t>(c.x), y = static_cast<uint32_t>(c.y);
+    const uint32_t x = static_cast<uint32_t>(c.x[i]), y = static_cast<uint32_t>(c.y[i]);
     xs[i] = static_cast<int32_t>(x + rx) >> 20;
     ys[i] = static_cast<int32_t>(y + ry) >> 20;
     rx += sx;
     ry += sy;
-    c.x = static_cast<int32_t>(x + static_cast<uint32_t>(c.dx));
-    c.y = static_cast<int32_t>(y + static_cast<uint32_t>(c.dy));
+    c.x[i] = static_cast<int32_t>(x + static_cast<uint32_t>(c.dx[i]));
+    c.y[i] = static_cast<int32_t>(y + static_cast<uint32_t>(c.dy[i]));
   }
 }
+
+namespace {
+
+// The picture offsets of one row of positions. Kept apart from the fetch so
+// that this part runs in vectors.
+void picture_offsets(const int32_t* __restrict xs, const int32_t* __restrict ys,
+                     int32_t* __restrict offsets) {
+  for (int i = 0; i < kWarpWidth; ++i) offsets[i] = ys[i] * kScreenWidth + xs[i];
+}
+
+// One byte at a time: no vector gather is faster than scalar loads here.
+void fetch_row(const uint8_t* __restrict picture, const int32_t* __restrict offsets,
+               uint8_t* __restrict out) {
+  for (int i = 0; i < kWarpWidth; ++i) out[i] = picture[offsets[i]];
+}
+
+}  // namespace
 
 void render_warp() {
   prepare_warp_columns();
   alignas(16) int32_t xs[kWarpWidth];
   alignas(16) int32_t ys[kWarpWidth];
+  alignas(16) int32_t offsets[kWarpWidth];
+  const uint8_t* const picture = scene_picture;
+  uint8_t* const frame = back_buffer;
   long double v = 0.0L;
   for (int j = 0; j < kWarpHeight; ++j) {
     warp_row_positions(warp_row_state(j, v), xs, ys);
-    uint8_t* out = back_buffer + row_offsets[j];
-    // The positions are worked out for the whole row first (in vectors);
-    // the picture bytes are then fetched one by one.
-    for (int i = 0; i < kWarpWidth; ++i) out[i] = scene_picture[ys[i] * kScreenWidth + xs[i]];
+    picture_offsets(xs, ys, offsets);
+    fetch_row(picture, offsets, frame + row_offsets[j]);
     v = next_warp_v(v);
   }
 }
