@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -109,6 +110,20 @@ TEST_F(RippleBuffers, WaveTableStaysIn109To147AndWrapsWithoutASeam) {
   }
   EXPECT_EQ(lowest, 109);
   EXPECT_EQ(highest, 147);
+}
+
+// The table is computed in double precision; in extended precision, as the
+// x87 would, it comes out the same for every tick of the scene.
+TEST_F(RippleBuffers, DoublePrecisionGivesTheExtendedPrecisionWaveTable) {
+  for (int32_t t = kFirstTick - 100; t <= kLastTick + 100; ++t) {
+    ticks.store(t);
+    make_wave_table();
+    const long double time = static_cast<long double>(t) * -0.03f;
+    for (int i = 0; i < 256; ++i) {
+      const long double wave = std::cos((static_cast<long double>(i) * 0.02454369328916073f + time) * 5.0f) * 19.05f + 128.0f;
+      ASSERT_EQ(wave_table[i], std::lrint(wave)) << "tick " << t << " entry " << i;
+    }
+  }
 }
 
 TEST_F(RippleBuffers, WaveCrestsMoveOutward) {

@@ -210,12 +210,8 @@ TEST(WarpRender, FixedPointFollowsThePatchAndItsBorders) {
   for (int32_t t : {1777, 2000, 2345, 2656}) {
     SCOPED_TRACE(t);
     warp_at(t);
-    prepare_warp_columns();
-    long double v = 0;
-    for (int j = 0; j < 200; ++j) {
-      warp_row_positions(warp_row_state(j, v), xs[j], ys[j]);
-      v = next_warp_v(v);
-    }
+    prepare_warp_patch();
+    for (int j = 0; j < 200; ++j) warp_row_positions(warp_rows[j], xs[j], ys[j]);
     int unsure = 0;
     auto check = [&](int i, int j, long double x, long double y) {
       const int32_t nx = nearest_or_unsure(x), ny = nearest_or_unsure(y);

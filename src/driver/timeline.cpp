@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
 #include "render3d/twin_capsule_scene.h"
+#include "scenes/closing/ripple.h"
+#include "scenes/closing/swirl.h"
 #include "scenes/middle/lens.h"
 #include "scenes/middle/refraction.h"
 #include "scenes/middle/warp.h"
@@ -56,12 +58,12 @@ const TimelineStep timeline[] = {
     {"morphing_ring_scene", morphing_ring_scene, true},
     {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
-    {"build_swirl_rings", nothing_yet, false},
+    {"build_swirl_rings", build_swirl_rings, true},
     {"clear_screen", clear_screen, true},
     {"set_brightness", brightness_0, true},
-    {"swirl_scene", black_until<7762, true>, false},
-    {"show_greetings_caption", nothing_yet, false},
-    {"ripple_scene", black_until<9077, true>, false},
+    {"swirl_scene", swirl_scene, true},
+    {"show_greetings_caption", show_greetings_caption, true},
+    {"ripple_scene", ripple_scene, true},
     {"end_card", end_card, true},
 };
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);

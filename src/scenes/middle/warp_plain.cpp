@@ -15,10 +15,9 @@ int32_t add(int32_t a, int32_t b) {
 }  // namespace
 
 void render_warp_plain() {
-  prepare_warp_columns();
-  long double v = 0.0L;
+  prepare_warp_patch();
   for (int j = 0; j < kWarpHeight; ++j) {
-    WarpRowState row = warp_row_state(j, v);
+    WarpRowState row = warp_rows[j];
     for (int i = 0; i < kWarpWidth; ++i) {
       WarpColumns& c = warp_columns;
       const int32_t x = add(c.x[i], row.rx) >> 20;
@@ -29,6 +28,5 @@ void render_warp_plain() {
       c.x[i] = add(c.x[i], c.dx[i]);
       c.y[i] = add(c.y[i], c.dy[i]);
     }
-    v = next_warp_v(v);
   }
 }

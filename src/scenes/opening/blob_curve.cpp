@@ -85,14 +85,22 @@ void build_curve_points(int32_t t) {
   // x_i = 60 sin(u a) and y_i = 40 (sin(u b) + cos(u c)) with u = i du. The
   // angles grow by du a, du b and du c from one point to the next, so the
   // three waves are turned on step by step instead of taking 2400 sines.
+  // One wave per loop, so that each loop's values fit the eight extended-
+  // precision registers.
+  static long double wave_b_sines[kCurvePoints];
   Phasor wave_x(static_cast<long double>(kParameterStep) * a);
-  Phasor wave_b(static_cast<long double>(kParameterStep) * b);
-  Phasor wave_c(static_cast<long double>(kParameterStep) * c);
   for (int i = 0; i < kCurvePoints; ++i) {
     curve_points[i].x = static_cast<float>(kAmplitudeX * wave_x.s);
-    curve_points[i].y = static_cast<float>(kAmplitudeY * (wave_b.s + wave_c.c));
     wave_x.advance();
+  }
+  Phasor wave_b(static_cast<long double>(kParameterStep) * b);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    wave_b_sines[i] = wave_b.s;
     wave_b.advance();
+  }
+  Phasor wave_c(static_cast<long double>(kParameterStep) * c);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    curve_points[i].y = static_cast<float>(kAmplitudeY * (wave_b_sines[i] + wave_c.c));
     wave_c.advance();
   }
 }
