@@ -259,6 +259,7 @@ void LiveBackend::handle_events() {
           if (!e.key.repeat) save_screenshot();
         } else if (!e.key.repeat && !quit_requested_.load()) {
           keyboard_.store(scan_code_set1(sc));
+          if (sc == SDL_SCANCODE_ESCAPE) escape_pressed_.store(true);
         }
         break;
       }
@@ -280,6 +281,10 @@ void LiveBackend::handle_events() {
 
 void LiveBackend::reset_for_next_show() {
   if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
+}
+
+bool LiveBackend::user_quit() const {
+  return quit_requested_.load() || escape_seen_.load();
 }
 
 int LiveBackend::run(const std::function<int()>& demo) {

@@ -43,7 +43,7 @@ class LiveBackend : public Backend {
   int run(const std::function<int()>& demo);
   // True once the user asked to end the show (Escape, the window's close
   // button, a signal).
-  bool user_quit() const { return quit_requested_.load() || keyboard_.load() == kEscapeMake; }
+  bool user_quit() const;
   // Puts the keyboard back to "Escape released" for another show (--loop).
   void reset_for_next_show();
   void print_stats() const;
@@ -52,7 +52,13 @@ class LiveBackend : public Backend {
   void* sdl_window() const { return window_; }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
-  uint8_t keyboard_byte() override { return keyboard_.load(); }
+  // The last scan code, except that an Escape press is seen at least once
+  // even when it is released before the demo's next look at the port.
+  uint8_t keyboard_byte() override {
+    uint8_t code = escape_pressed_.exchange(false) ? kEscapeMake : keyboard_.load();
+    if (code == kEscapeMake) escape_seen_.store(true);
+    return code;
+  }
   bool in_retrace() override;
   void idle_until_retrace() override;
   void frame_complete() override;
@@ -95,6 +101,8 @@ class LiveBackend : public Backend {
 
   std::atomic<uint8_t> keyboard_{kEscapeBreak};
   std::atomic<bool> quit_requested_{false};
+  std::atomic<bool> escape_pressed_{false};
+  std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
 
   // Retrace and clock: periods of 17045 / 1193182 s from clock_origin_.
   Clock::duration period_;
