@@ -38,6 +38,15 @@ class LiveBackend : public Backend {
 
   static bool list_audio_devices(std::string* error);
 
+  // For the setup screen, which draws into the same window before the show
+  // and then settles the sound output the show opens.
+  void* sdl_window() const { return window_; }
+  void* sdl_renderer() const { return renderer_; }
+  void choose_sound(bool sound, const std::string& audio_device) {
+    options_.sound = sound;
+    options_.audio_device = audio_device;
+  }
+
   uint8_t keyboard_byte() override { return keyboard_.load(); }
   bool in_retrace() override;
   void idle_until_retrace() override;
