@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
   bool no_sound = false;
   bool list_devices = false;
   std::string data_dir;
-  app.add_flag("--no-sound", no_sound, "Run silently (default: sound on)");
+  app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
   app.add_option("--audio-device", live.audio_device,
-                 "Audio output to use (default: the system's default; see --list-audio-devices)");
+                 "Audio output to use (default: the saved setup, else the system's default; see "
+                 "--list-audio-devices)");
   SoundSetupOptions sound_setup;
   add_sound_setup_options(app, &sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
