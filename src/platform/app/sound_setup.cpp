@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/live/key_script.h"
 #include "platform/live/live_backend.h"
 #include "platform/live/setup_dialog.h"
 
@@ -46,6 +47,7 @@ std::optional<int> initial_sound_choice(const SoundSetupOptions& options, SetupC
 
 std::optional<int> run_sound_setup(LiveBackend& backend, const SoundSetupOptions& options,
                                    SetupChoice* choice) {
+  start_key_script();  // only when an automated run asks for it
   if (options.setup) {
     if (run_setup_dialog(backend.sdl_window(), backend.sdl_renderer(), choice) == SetupOutcome::kQuit)
       return 0;
