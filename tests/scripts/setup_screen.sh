@@ -40,32 +40,38 @@ screen_args="-screen 0 1024x768x24 -fbdir $work/fb"
 at() { echo $((192 + $1)) $((144 + $2)); }
 
 # 1. Down, Down, Enter: from the default output past the dummy device to "No
-#    sound"; the show runs for a while, then Escape.
+#    sound"; the show runs for a while, then Escape. The screen is polled, so
+#    a slow start on a loaded machine does not matter.
+centre_pixel() { read -r x y <<<"$(at 40 240)"; xwd_pixel "$1" "$x" "$y"; }
 start=$(date +%s)
-MOONLARK_TEST_KEYS="1500 Down Down Return 2500 Escape" \
+MOONLARK_TEST_KEYS="3000 Down Down Return 3000 Escape" \
   xvfb-run -a -s "$screen_args" "$exe" --setup --save-setup --scale 2 >"$work/out.txt" 2>&1 &
 pid=$!
-sleep 1.2
-cp "$work/fb/Xvfb_screen0" "$work/setup.xwd" 2>/dev/null || true
-sleep 2.5
-cp "$work/fb/Xvfb_screen0" "$work/show.xwd" 2>/dev/null || true
+saw_setup=false saw_show=false
+for _ in $(seq 150); do
+  kill -0 $pid 2>/dev/null || break
+  if cp "$work/fb/Xvfb_screen0" "$work/now.xwd" 2>/dev/null && [[ -s $work/now.xwd ]]; then
+    pixel=$(centre_pixel "$work/now.xwd")
+    if ! $saw_setup && [[ $pixel == 0000AA ]]; then
+      saw_setup=true
+      cp "$work/now.xwd" "$work/setup.xwd"
+    elif $saw_setup && [[ $pixel != 0000AA ]]; then
+      saw_show=true
+    fi
+  fi
+  sleep 0.2
+done
 status=0
 wait $pid || status=$?
 elapsed=$(( $(date +%s) - start ))
 cat "$work/out.txt"
 [[ $status -eq 0 ]] || fail "exit status $status after Escape in the show"
-((elapsed >= 4)) || fail "ended after ${elapsed}s: the show did not run after the setup"
-[[ -s $work/setup.xwd && -s $work/show.xwd ]] || fail "no framebuffer from Xvfb"
-
-# The setup screen: blue background in the middle, the grey title bar.
-read -r x y <<<"$(at 40 240)"
-[[ $(xwd_pixel "$work/setup.xwd" "$x" "$y") == 0000AA ]] || fail "no blue setup screen at ($x,$y)"
+$saw_setup || fail "the blue setup screen was never shown"
+$saw_show || fail "the show did not replace the setup screen in the window"
+((elapsed >= 6)) || fail "ended after ${elapsed}s: the show did not run after the setup"
+# The setup screen's grey title bar across the top.
 read -r x y <<<"$(at 4 4)"
 [[ $(xwd_pixel "$work/setup.xwd" "$x" "$y") == AAAAAA ]] || fail "no grey title bar"
-# Then the show in the same window: the first title card is grey on black,
-# nothing of the setup's blue is left.
-read -r x y <<<"$(at 40 240)"
-[[ $(xwd_pixel "$work/show.xwd" "$x" "$y") != 0000AA ]] || fail "the setup screen is still shown"
 
 conf=$XDG_CONFIG_HOME/moonlark/setup.conf
 grep -qx "sound = off" "$conf" || fail "the choice was not saved: $(cat "$conf")"
@@ -76,11 +82,11 @@ grep -qx "sound = off" "$conf" || fail "the choice was not saved: $(cat "$conf")
 rm -f "$conf"
 start=$(date +%s)
 status=0
-MOONLARK_TEST_KEYS="800 Escape" xvfb-run -a -s "$screen_args" "$exe" --setup --save-setup --scale 2 \
+MOONLARK_TEST_KEYS="1500 Escape" xvfb-run -a -s "$screen_args" "$exe" --setup --save-setup --scale 2 \
   >"$work/out2.txt" 2>&1 || status=$?
 elapsed=$(( $(date +%s) - start ))
 [[ $status -eq 0 ]] || fail "Escape on the setup screen gave status $status"
-((elapsed < 8)) || fail "Escape on the setup screen took ${elapsed}s"
+((elapsed < 15)) || fail "Escape on the setup screen took ${elapsed}s"
 [[ ! -e $conf ]] || fail "Escape saved a choice"
 
 # 3. A broken config: a warning, the defaults, and the show still starts.
