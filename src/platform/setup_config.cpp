@@ -39,7 +39,7 @@ bool make_parent_directories(const std::string& path, std::string* error) {
 
 std::string setup_config_path() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification says to ignore relative paths.
+  // XDG base directories must be absolute; a relative one is ignored.
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/moonlark/setup.conf";
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.config/moonlark/setup.conf";
