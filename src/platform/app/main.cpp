@@ -7,6 +7,7 @@
 
 #include "driver/timeline.h"
 #include "platform/app/show_runner.h"
+#include "platform/app/sound_setup.h"
 #include "platform/live/live_backend.h"
 
 namespace {
@@ -35,9 +36,12 @@ int main(int argc, char** argv) {
   bool no_sound = false;
   bool list_devices = false;
   std::string data_dir;
-  app.add_flag("--no-sound", no_sound, "Run silently (default: sound on)");
+  app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
   app.add_option("--audio-device", live.audio_device,
-                 "Audio output to use (default: the system's default; see --list-audio-devices)");
+                 "Audio output to use (default: the saved setup, else the system's default; see "
+                 "--list-audio-devices)");
+  SoundSetupOptions sound_setup;
+  add_sound_setup_options(app, &sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", live.fullscreen, "Start in fullscreen (default: a window)");
   app.add_option("--scale", live.scale, "Window size as a multiple of 320x240 (default: 3, 960x720)")
@@ -100,7 +104,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  live.sound = !no_sound;
   if (integer_scale && stretch) {
     std::fprintf(stderr, "moonlark: --integer-scale and --stretch exclude each other\n");
     return 2;
@@ -108,6 +111,13 @@ int main(int argc, char** argv) {
   live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
   ShowStart start;
   if (!start_scene.empty()) find_show_start(start_scene.c_str(), &start);
+  sound_setup.no_sound = no_sound;
+  sound_setup.audio_device = live.audio_device;
+  sound_setup.audio_device_given = app.count("--audio-device") > 0;
+  SetupChoice sound_choice;
+  if (auto code = initial_sound_choice(sound_setup, &sound_choice)) return *code;
+  live.sound = sound_choice.sound;
+  live.audio_device = sound_choice.audio_device;
   LiveBackend backend(live);
   std::string error;
   if (!backend.open(&error)) {
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
+  if (auto code = run_sound_setup(backend, sound_setup, &sound_choice)) return *code;
   backend.set_data_dirs(data_search_path(data_dir));
   int code = backend.run([&] {
     int show_code;

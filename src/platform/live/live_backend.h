@@ -52,6 +52,13 @@ class LiveBackend : public Backend {
   void* sdl_window() const { return window_; }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
+  // For the setup screen, which draws into the same window before the show
+  // and then settles the sound output the show opens.
+  void choose_sound(bool sound, const std::string& audio_device) {
+    options_.sound = sound;
+    options_.audio_device = audio_device;
+  }
+
   // The last scan code, except that an Escape press is seen at least once
   // even when it is released before the demo's next look at the port.
   uint8_t keyboard_byte() override {
