@@ -247,6 +247,33 @@ TEST(BlobCurve, ShapeFollowsItsFormula) {
   }
 }
 
+TEST(BlobCurve, StepwiseWavesMatchDirectSinesToTheLastFloatBit) {
+  // The waves are turned on step by step; taking each sine directly, in
+  // extended precision with u summed as the parameter runs, must give the
+  // same floats, give or take one unit in the last place.
+  int exact = 0, total = 0;
+  for (int32_t t = 888; t <= 1776; t += 47) {
+    build_curve_points(t);
+    const long double time = static_cast<long double>(t) * blob::kTimeScale;
+    const float a = static_cast<float>(time * blob::kInvTwoPi);
+    const float c = static_cast<float>(sinl(2.0f * time));
+    const float b = static_cast<float>(sinl(time));
+    long double u = 0;
+    for (int i = 0; i < kCurvePoints; ++i) {
+      const float x = static_cast<float>(60.0f * sinl(u * a));
+      const float y = static_cast<float>(40.0f * (sinl(u * b) + cosl(u * c)));
+      for (auto [got, want] : {std::pair{curve_points[i].x, x}, std::pair{curve_points[i].y, y}}) {
+        ASSERT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 1e9f) - want))
+            << "tick " << t << " point " << i;
+        exact += got == want;
+        ++total;
+      }
+      u += blob::kParameterStep;
+    }
+  }
+  EXPECT_GT(exact, total * 999 / 1000);
+}
+
 TEST(BlobCurve, GrowingAngleTurnsClockwiseOnScreen) {
   curve_points[0] = {10.0f, 0.0f};   // right of the centre
   curve_points[1] = {0.0f, -10.0f};  // above it (rows grow downward)

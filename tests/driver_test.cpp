@@ -70,7 +70,10 @@ TEST(Driver, EscapeHeldAtTheFirstFrameEndsAtOnceThroughShutdown) {
 }
 
 TEST(Driver, WithoutAModuleTheShowRunsAndSkipsFreeModule) {
+  // A module that cannot be loaded (the built-in copy is not used then: the
+  // data directory's file is the one asked for).
   Show show(/*with_music=*/false);
+  show.dir.write("moonlark.xm", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'});
   show.backend.press_escape_at_frame(3);
   EXPECT_EQ(run_demo(show.backend), 0);
   std::vector<std::string> expected = kShutdown;

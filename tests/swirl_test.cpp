@@ -118,6 +118,27 @@ TEST_F(SwirlBuffers, TwistStepIsAtMostPiOver160PerRing) {
   EXPECT_NEAR(swirl_angles[159].cosine, std::cos(159 * 3.14159265358979 / 160), 1e-5);
 }
 
+// The angles are built in double precision, which the effect allows. Near a
+// quarter turn a cosine can round to a neighbouring float when evaluated in
+// extended precision instead, but no frame of the scene shows it.
+TEST_F(SwirlBuffers, DoublePrecisionAnglesGiveTheFramesOfExtendedPrecision) {
+  for (const float rate : {kNormalRate, kFastRate}) {
+    for (int32_t t = kFirstTick; t <= kLastTick; ++t) {
+      build_swirl_angles(phase_at(t, rate));
+      swirl_band();
+      const std::vector<uint8_t> from_double = band();
+      const long double step = std::sin(static_cast<long double>(t) * rate) * 3.14159265358979323846f * 0.00625f;
+      long double angle = 0.0L;
+      for (SwirlAngle& entry : swirl_angles) {
+        entry = {static_cast<float>(std::sin(angle)), static_cast<float>(std::cos(angle))};
+        angle += step;
+      }
+      swirl_band();
+      ASSERT_EQ(band(), from_double) << "tick " << t << ", rate " << rate;
+    }
+  }
+}
+
 // The forms frames use hold to the plain rule for every tick the scene can
 // show, at both rates, and ring-0 pixels are plain copies throughout.
 TEST_F(SwirlBuffers, FastBandsMatchThePlainRuleOverTheWholeScene) {

@@ -8,6 +8,12 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
+#include "render3d/morphing_ring_scene.h"
+#include "render3d/twin_capsule_scene.h"
+#include "scenes/closing/ripple.h"
+#include "scenes/closing/swirl.h"
+#include "scenes/middle/lens.h"
+#include "scenes/middle/refraction.h"
 #include "scenes/middle/warp.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_palette.h"
@@ -46,24 +52,24 @@ const TimelineStep timeline[] = {
     {"set_brightness", brightness_0, true},
     {"warp_scene", warp_scene, true},
     {"clear_screen", clear_screen, true},
-    {"refraction_scene", black_until<3584, true>, false},
-    {"build_lens_distances", nothing_yet, false},
-    {"lens_scene", black_until<4352, true>, false},
-    {"morphing_ring_scene", black_until<5273, false>, false},
-    {"twin_capsule_scene", black_until<6193, false>, false},
+    {"refraction_scene", refraction_scene, true},
+    {"build_lens_distances", build_lens_distances, true},
+    {"lens_scene", lens_scene, true},
+    {"morphing_ring_scene", morphing_ring_scene, true},
+    {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
-    {"build_swirl_rings", nothing_yet, false},
+    {"build_swirl_rings", build_swirl_rings, true},
     {"clear_screen", clear_screen, true},
     {"set_brightness", brightness_0, true},
-    {"swirl_scene", black_until<7762, true>, false},
-    {"show_greetings_caption", nothing_yet, false},
-    {"ripple_scene", black_until<9077, true>, false},
+    {"swirl_scene", swirl_scene, true},
+    {"show_greetings_caption", show_greetings_caption, true},
+    {"ripple_scene", ripple_scene, true},
     {"end_card", end_card, true},
 };
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
 
 void run_startup_precalculations() {
-  // build_ring_table: the refraction scene's ring field (not yet built).
+  build_ring_table();
 }
 
 void run_timeline(size_t first) {

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/shared.h"
 
 namespace {
@@ -75,10 +79,30 @@ void draw_span(uint8_t* row, int32_t left_x, int32_t right_x, int32_t left_colou
   if (xl < 0) xl = 0;
   const int32_t count = right_x > (319 << 16) ? 319 - xl : (right_x >> 16) - xl;
   if (count <= 0) return;
-  uint16_t acc = static_cast<uint16_t>(left_colour >> 8);
+  const uint16_t start = static_cast<uint16_t>(left_colour >> 8);
   const uint16_t step = static_cast<uint16_t>(gradient >> 8);
   uint8_t* out = row + xl;
-  for (int32_t k = 0; k < count; ++k) {
+  int32_t k = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: lane k holds start + k * step, which is what
+  // the accumulator holds at pixel k (the 16-bit lanes wrap as it does).
+  if (count >= 16) {
+    __m128i low = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    low = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(start)),
+                        _mm_mullo_epi16(low, _mm_set1_epi16(static_cast<int16_t>(step))));
+    const __m128i eight_steps = _mm_set1_epi16(static_cast<int16_t>(step * 8));
+    const __m128i sixteen_steps = _mm_set1_epi16(static_cast<int16_t>(step * 16));
+    __m128i high = _mm_add_epi16(low, eight_steps);
+    for (; k + 16 <= count; k += 16) {
+      const __m128i pixels = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), pixels);
+      low = _mm_add_epi16(low, sixteen_steps);
+      high = _mm_add_epi16(high, sixteen_steps);
+    }
+  }
+#endif
+  uint16_t acc = static_cast<uint16_t>(start + k * step);
+  for (; k < count; ++k) {
     out[k] = static_cast<uint8_t>(acc >> 8);
     acc = static_cast<uint16_t>(acc + step);
   }

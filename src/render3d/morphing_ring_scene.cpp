@@ -22,12 +22,15 @@ float angle(int32_t t, float speed) {
 
 }  // namespace
 
-void ring_render_step() {
-  const int32_t t = ticks.load();
+void place_ring(int32_t t) {
   generate_ring_vertices(t);
   const euler_angles spin = {angle(t, kSlowSpin), -angle(t, kFastSpin), angle(t, kFastSpin)};
   const euler_angles swing = {-angle(t, kFastSpin), angle(t, kFastSpin), angle(t, kSlowSpin)};
   place_mesh(ring_mesh, make_object_matrices(spin, kOffsetX, kOffsetY, kOffsetZ, swing));
+}
+
+void ring_render_step() {
+  place_ring(ticks.load());
   // The ring is not convex: its faces need the depth sort.
   draw_mesh_sorted(ring_mesh);
 }

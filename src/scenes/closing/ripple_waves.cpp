@@ -48,15 +48,22 @@ void build_ripple_distances(int x, int y) {
 }
 
 void make_wave_table() {
-  const long double t = static_cast<long double>(now()) * kWaveTimeRate;
+  // Double precision, which the effect allows: extended cosines would cost
+  // more than the rest of the ripple's own work, and the tests find no entry
+  // that differs over the scene's ticks.
+  const double t = static_cast<double>(now()) * static_cast<double>(kWaveTimeRate);
   for (int i = 0; i < 256; ++i) {
-    const long double phase = (static_cast<long double>(i) * kWaveIndexRate + t) * kWaveCount;
-    wave_table[i] = static_cast<uint8_t>(std::lrint(std::cos(phase) * kWaveAmplitude + kWaveOffset));
+    const double phase = (static_cast<double>(i) * static_cast<double>(kWaveIndexRate) + t) * static_cast<double>(kWaveCount);
+    wave_table[i] = static_cast<uint8_t>(
+        std::lrint(std::cos(phase) * static_cast<double>(kWaveAmplitude) + static_cast<double>(kWaveOffset)));
   }
 }
 
 void map_heights() {
-  for (int p = kFirstByte; p < kEndByte; ++p) buffer_b[p] = wave_table[buffer_c[p]];
+  // Locals: byte stores may alias anything, the buffer pointers included.
+  const uint8_t* const distances = buffer_c;
+  uint8_t* const heights = buffer_b;
+  for (int p = kFirstByte; p < kEndByte; ++p) heights[p] = wave_table[distances[p]];
 }
 
 int32_t ripple_pulse_level(int32_t at_ticks) {

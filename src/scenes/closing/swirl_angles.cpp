@@ -16,9 +16,12 @@ constexpr int kCentreY = 100;
 
 void build_swirl_angles(double phase) {
   // The step per ring is at most pi/160, so even the centre (ring 159) turns
-  // by less than pi and the samples stay inside the picture.
-  const long double step = std::sin(static_cast<long double>(phase)) * kPi * kRadialFactor;
-  long double angle = 0.0L;
+  // by less than pi and the samples stay inside the picture. Double precision
+  // is plenty for angles stored as floats and far cheaper than extended
+  // sines: a cosine near a quarter turn may round to the neighbouring float,
+  // but the tests find no frame of the scene that changes.
+  const double step = std::sin(phase) * static_cast<double>(kPi) * static_cast<double>(kRadialFactor);
+  double angle = 0.0;
   for (SwirlAngle& entry : swirl_angles) {
     entry.sine = static_cast<float>(std::sin(angle));
     entry.cosine = static_cast<float>(std::cos(angle));

@@ -27,11 +27,13 @@ extern WarpPoint edge_right[kWarpHeight];
 extern WarpPoint edge_bottom[kWarpWidth];
 extern WarpPoint edge_left[kWarpHeight];
 
-// 12.20 fixed point: a column's picture position and its step per screen row.
-struct WarpColumn {
-  int32_t x, y, dx, dy;
+// 12.20 fixed point: each column's picture position (x, y) and its step per
+// screen row (dx, dy). Column i's record is the i-th entry of each array; the
+// fields are kept in arrays of their own so a row of columns moves in vectors.
+struct WarpColumns {
+  int32_t x[kWarpWidth], y[kWarpWidth], dx[kWarpWidth], dy[kWarpWidth];
 };
-extern WarpColumn warp_columns[kWarpWidth];
+extern WarpColumns warp_columns;
 
 // 12.20 fixed point: a row's position correction and its step per column.
 struct WarpRowState {
@@ -54,22 +56,20 @@ void sample_warp_edges();
 void render_warp();
 
 // The pieces render_warp is built from, shared with its plain reference form
-// and with the tools that check where the warp samples the picture.
+// and with the checks of where the warp samples the picture.
 //
-// Works out the corners and fills warp_columns for the current edges.
-void prepare_warp_columns();
-// The row state of screen row j (0..199), with v = j steps of 1/199 summed in
-// extended precision by the caller.
-WarpRowState warp_row_state(int j, long double v);
+// The row state of each screen row, in 12.20 fixed point.
+extern WarpRowState warp_rows[kWarpHeight];
+// Works out the corners, fills warp_columns and warp_rows for the current
+// edges. The row parameter v starts at 0 and grows by the single-precision
+// 1/199 after each row, summed in extended precision.
+void prepare_warp_patch();
 // Picture column and row sampled by each screen column of one row, from the
-// row state and warp_columns, which it then advances by one row.
+// row's state and warp_columns, which it then advances by one row.
 void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys);
-// Extended-precision row parameter: v starts at 0 and grows by the
-// single-precision 1/199 after each row.
-long double next_warp_v(long double v);
 
 // The smallest and largest picture column and row one frame samples, for the
-// current edges. Advances warp_columns as render_warp does.
+// current edges, walked exactly as render_warp walks them.
 struct WarpExtent {
   int32_t min_x, max_x, min_y, max_y;
 };

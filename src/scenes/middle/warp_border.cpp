@@ -54,11 +54,11 @@ void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out) 
   const float step = segments / gaps;  // rounded down: t stays below count - 1
   const int last_segment = count - 2;
   long double t = 0.0L;
+  int i = 0;  // floor(t): t only grows, so the segment index only moves on
   for (int k = 0; k < n; ++k) {
-    int i = static_cast<int>(floorl(t));
     // An exact step (count - 1 a multiple of n - 1) would bring t to count - 1
-    // on the last sample; that sample is then the end of the last segment.
-    if (i > last_segment) i = last_segment;
+    // on the last sample; that sample then stays on the last segment, at its end.
+    while (i < last_segment && t >= i + 1) ++i;
     const long double f = t - i;
     const WarpPoint& a = points[i];
     const WarpPoint& b = points[i + 1];

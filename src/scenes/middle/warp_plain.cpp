@@ -15,20 +15,18 @@ int32_t add(int32_t a, int32_t b) {
 }  // namespace
 
 void render_warp_plain() {
-  prepare_warp_columns();
-  long double v = 0.0L;
+  prepare_warp_patch();
   for (int j = 0; j < kWarpHeight; ++j) {
-    WarpRowState row = warp_row_state(j, v);
+    WarpRowState row = warp_rows[j];
     for (int i = 0; i < kWarpWidth; ++i) {
-      WarpColumn& c = warp_columns[i];
-      const int32_t x = add(c.x, row.rx) >> 20;
-      const int32_t y = add(c.y, row.ry) >> 20;
+      WarpColumns& c = warp_columns;
+      const int32_t x = add(c.x[i], row.rx) >> 20;
+      const int32_t y = add(c.y[i], row.ry) >> 20;
       back_buffer[j * kScreenWidth + i] = scene_picture[row_offsets[y] + x];
       row.rx = add(row.rx, row.sx);
       row.ry = add(row.ry, row.sy);
-      c.x = add(c.x, c.dx);
-      c.y = add(c.y, c.dy);
+      c.x[i] = add(c.x[i], c.dx[i]);
+      c.y[i] = add(c.y[i], c.dy[i]);
     }
-    v = next_warp_v(v);
   }
 }

@@ -10,7 +10,8 @@
 
 using namespace warp;
 
-WarpColumn warp_columns[kWarpWidth];
+WarpColumns warp_columns;
+WarpRowState warp_rows[kWarpHeight];
 
 namespace {
 
@@ -24,7 +25,7 @@ WarpPoint midpoint(const WarpPoint& a, const WarpPoint& b) {
 
 // round(value * 2^20 + 0.5), to nearest with ties to even.
 int32_t to_fixed(long double value) {
-  return static_cast<int32_t>(llrintl(value * kFixedOne + 0.5L));
+  return static_cast<int32_t>(std::llrint(value * kFixedOne + 0.5L));
 }
 
 // The part of the patch the row state carries, for one component: the left
@@ -43,7 +44,7 @@ long double row_step(float left, float right, float c00, float c10, float c01, f
 
 }  // namespace
 
-void prepare_warp_columns() {
+void prepare_warp_patch() {
   corner_00 = midpoint(edge_left[kWarpHeight - 1], edge_top[0]);
   corner_10 = midpoint(edge_top[kWarpWidth - 1], edge_right[0]);
   corner_11 = midpoint(edge_right[kWarpHeight - 1], edge_bottom[0]);
@@ -51,75 +52,97 @@ void prepare_warp_columns() {
   for (int i = 0; i < kWarpWidth; ++i) {
     const WarpPoint& top = edge_top[i];
     const WarpPoint& bottom = edge_bottom[kWarpWidth - 1 - i];
-    warp_columns[i] = {
-        to_fixed(top.x),
-        to_fixed(top.y),
-        to_fixed((static_cast<long double>(bottom.x) - top.x) * kInv199),
-        to_fixed((static_cast<long double>(bottom.y) - top.y) * kInv199),
+    warp_columns.x[i] = to_fixed(top.x);
+    warp_columns.y[i] = to_fixed(top.y);
+    warp_columns.dx[i] = to_fixed((static_cast<long double>(bottom.x) - top.x) * kInv199);
+    warp_columns.dy[i] = to_fixed((static_cast<long double>(bottom.y) - top.y) * kInv199);
+  }
+  long double v = 0.0L;
+  for (int j = 0; j < kWarpHeight; ++j) {
+    const WarpPoint& left = edge_left[kWarpHeight - 1 - j];
+    const WarpPoint& right = edge_right[j];
+    warp_rows[j] = {
+        to_fixed(row_start(left.x, corner_00.x, corner_01.x, v)),
+        to_fixed(row_start(left.y, corner_00.y, corner_01.y, v)),
+        to_fixed(row_step(left.x, right.x, corner_00.x, corner_10.x, corner_01.x, corner_11.x, v)),
+        to_fixed(row_step(left.y, right.y, corner_00.y, corner_10.y, corner_01.y, corner_11.y, v)),
     };
+    v += kInv199;
   }
 }
 
-WarpRowState warp_row_state(int j, long double v) {
-  const WarpPoint& left = edge_left[kWarpHeight - 1 - j];
-  const WarpPoint& right = edge_right[j];
-  return {
-      to_fixed(row_start(left.x, corner_00.x, corner_01.x, v)),
-      to_fixed(row_start(left.y, corner_00.y, corner_01.y, v)),
-      to_fixed(row_step(left.x, right.x, corner_00.x, corner_10.x, corner_01.x, corner_11.x, v)),
-      to_fixed(row_step(left.y, right.y, corner_00.y, corner_10.y, corner_01.y, corner_11.y, v)),
-  };
-}
+namespace {
 
-long double next_warp_v(long double v) { return v + kInv199; }
-
-void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys) {
-  // 32-bit additions wrap, as the fixed-point arithmetic expects; unsigned
-  // arithmetic says so in C++. The row correction is an induction the
-  // compiler can run several columns at a time.
+// Walks one screen row: hands the picture column and row that screen column i
+// samples to emit(i, x, y), and advances warp_columns by one row. 32-bit
+// additions wrap, as the fixed-point arithmetic expects; unsigned arithmetic
+// says so in C++. The row correction is an induction the compiler runs several
+// columns at a time.
+template <typename Emit>
+inline void walk_warp_row(const WarpRowState& row, Emit emit) {
   uint32_t rx = static_cast<uint32_t>(row.rx), ry = static_cast<uint32_t>(row.ry);
   const uint32_t sx = static_cast<uint32_t>(row.sx), sy = static_cast<uint32_t>(row.sy);
+  WarpColumns& c = warp_columns;
   for (int i = 0; i < kWarpWidth; ++i) {
-    WarpColumn& c = warp_columns[i];
-    const uint32_t x = static_cast<uint32_t>(c.x), y = static_cast<uint32_t>(c.y);
-    xs[i] = static_cast<int32_t>(x + rx) >> 20;
-    ys[i] = static_cast<int32_t>(y + ry) >> 20;
+    const uint32_t x = static_cast<uint32_t>(c.x[i]), y = static_cast<uint32_t>(c.y[i]);
+    emit(i, static_cast<int32_t>(x + rx) >> 20, static_cast<int32_t>(y + ry) >> 20);
     rx += sx;
     ry += sy;
-    c.x = static_cast<int32_t>(x + static_cast<uint32_t>(c.dx));
-    c.y = static_cast<int32_t>(y + static_cast<uint32_t>(c.dy));
+    c.x[i] = static_cast<int32_t>(x + static_cast<uint32_t>(c.dx[i]));
+    c.y[i] = static_cast<int32_t>(y + static_cast<uint32_t>(c.dy[i]));
   }
+}
+
+// The picture offsets of one row, worked out in vectors before any byte is
+// fetched.
+void warp_row_offsets(const WarpRowState& row, int32_t* __restrict offsets) {
+  walk_warp_row(row, [offsets](int i, int32_t x, int32_t y) { offsets[i] = y * kScreenWidth + x; });
+}
+
+// Without a vector gather the bytes are fetched with scalar loads, four to a
+// 32-bit store.
+void fetch_row(const uint8_t* __restrict picture, const int32_t* __restrict offsets,
+               uint8_t* __restrict out) {
+  static_assert(kWarpWidth % 4 == 0);
+  for (int i = 0; i < kWarpWidth; i += 4) {
+    const uint8_t four[4] = {picture[offsets[i]], picture[offsets[i + 1]],
+                             picture[offsets[i + 2]], picture[offsets[i + 3]]};
+    std::memcpy(out + i, four, 4);
+  }
+}
+
+}  // namespace
+
+void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys) {
+  walk_warp_row(row, [xs, ys](int i, int32_t x, int32_t y) {
+    xs[i] = x;
+    ys[i] = y;
+  });
 }
 
 void render_warp() {
-  prepare_warp_columns();
-  alignas(16) int32_t xs[kWarpWidth];
-  alignas(16) int32_t ys[kWarpWidth];
-  long double v = 0.0L;
+  prepare_warp_patch();
+  alignas(16) int32_t offsets[kWarpWidth];
+  const uint8_t* const picture = scene_picture;
+  uint8_t* const frame = back_buffer;
   for (int j = 0; j < kWarpHeight; ++j) {
-    warp_row_positions(warp_row_state(j, v), xs, ys);
-    uint8_t* out = back_buffer + row_offsets[j];
-    // The positions are worked out for the whole row first (in vectors);
-    // the picture bytes are then fetched one by one.
-    for (int i = 0; i < kWarpWidth; ++i) out[i] = scene_picture[ys[i] * kScreenWidth + xs[i]];
-    v = next_warp_v(v);
+    warp_row_offsets(warp_rows[j], offsets);
+    fetch_row(picture, offsets, frame + row_offsets[j]);
   }
 }
 
 WarpExtent measure_warp_extent() {
-  prepare_warp_columns();
+  prepare_warp_patch();
   int32_t xs[kWarpWidth], ys[kWarpWidth];
   WarpExtent e{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-  long double v = 0.0L;
   for (int j = 0; j < kWarpHeight; ++j) {
-    warp_row_positions(warp_row_state(j, v), xs, ys);
+    warp_row_positions(warp_rows[j], xs, ys);
     for (int i = 0; i < kWarpWidth; ++i) {
       e.min_x = std::min(e.min_x, xs[i]);
       e.max_x = std::max(e.max_x, xs[i]);
       e.min_y = std::min(e.min_y, ys[i]);
       e.max_y = std::max(e.max_y, ys[i]);
     }
-    v = next_warp_v(v);
   }
   return e;
 }

@@ -59,22 +59,49 @@ void smooth_span(const uint8_t* __restrict in, uint8_t* __restrict out, int n) {
 
 }  // namespace
 
+namespace {
+
+// cos and sin of k * step for k = 0, 1, 2, ...: each call turns the pair on by
+// one step. In extended precision the pair drifts by about 1e-16 over the
+// curve's 800 steps, far below the 6e-8 that the float results keep.
+struct Phasor {
+  long double c = 1.0L, s = 0.0L;
+  long double step_c, step_s;
+  explicit Phasor(long double step) : step_c(cosl(step)), step_s(sinl(step)) {}
+  void advance() {
+    const long double c2 = c * step_c - s * step_s;
+    s = s * step_c + c * step_s;
+    c = c2;
+  }
+};
+
+}  // namespace
+
 void build_curve_points(int32_t t) {
   const long double time = static_cast<long double>(t) * kTimeScale;
   const float a = static_cast<float>(time * kInvTwoPi);
   const float c = static_cast<float>(sinl(kTwo * time));
   const float b = static_cast<float>(sinl(time));
-  // The products and sums run in extended precision; the 2400 sines are taken
-  // in double precision (53 bits against the 24 each result keeps), which
-  // costs a twentieth of an extended-precision sine.
-  long double u = 0.0L;
+  // x_i = 60 sin(u a) and y_i = 40 (sin(u b) + cos(u c)) with u = i du. The
+  // angles grow by du a, du b and du c from one point to the next, so the
+  // three waves are turned on step by step instead of taking 2400 sines.
+  // One wave per loop, so that each loop's values fit the eight extended-
+  // precision registers.
+  static long double wave_b_sines[kCurvePoints];
+  Phasor wave_x(static_cast<long double>(kParameterStep) * a);
   for (int i = 0; i < kCurvePoints; ++i) {
-    const long double sx = std::sin(static_cast<double>(u * a));
-    const long double sy = std::sin(static_cast<double>(u * b));
-    const long double cy = std::cos(static_cast<double>(u * c));
-    curve_points[i].x = static_cast<float>(kAmplitudeX * sx);
-    curve_points[i].y = static_cast<float>(kAmplitudeY * (sy + cy));
-    u += kParameterStep;
+    curve_points[i].x = static_cast<float>(kAmplitudeX * wave_x.s);
+    wave_x.advance();
+  }
+  Phasor wave_b(static_cast<long double>(kParameterStep) * b);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    wave_b_sines[i] = wave_b.s;
+    wave_b.advance();
+  }
+  Phasor wave_c(static_cast<long double>(kParameterStep) * c);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    curve_points[i].y = static_cast<float>(kAmplitudeY * (wave_b_sines[i] + wave_c.c));
+    wave_c.advance();
   }
 }
 
@@ -107,9 +134,17 @@ void smooth_to_screen() {
 
 void finish_blob_frame(int32_t t_angle) {
   rotate_points(static_cast<long double>(t_angle) * kRotationRate);
-  for (const CurvePoint& p : curve_points) {
-    stamp_sprite(static_cast<int32_t>(std::lrint(p.x)) + kOffsetX,
-                 static_cast<int32_t>(std::lrint(p.y)) + kOffsetY);
+  // Saturating additions of non-negative values give min(total, 63) in any
+  // order. Neighbouring points overlap, and a stamp that reads bytes the one
+  // before it has just written waits for them; taking every 8th point first
+  // keeps consecutive stamps apart.
+  constexpr int kStride = 8;
+  static_assert(kCurvePoints % kStride == 0);
+  for (int first = 0; first < kStride; ++first) {
+    for (int i = first; i < kCurvePoints; i += kStride) {
+      stamp_sprite(static_cast<int32_t>(std::lrint(curve_points[i].x)) + kOffsetX,
+                   static_cast<int32_t>(std::lrint(curve_points[i].y)) + kOffsetY);
+    }
   }
   smooth_to_screen();
   std::memset(back_buffer, 0, kFrameBytes);

@@ -1,0 +1,47 @@
+// The whole offline show: every frame of every scene, one tick per frame, no
+// PNG writing, on one core. With the picture, the music and the steps of a
+// real run (start-up, precalculations, shutdown), only audio is left out.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/shared.h"
+#include "platform/offline/offline_backend.h"
+
+namespace {
+
+void BM_WholeOfflineShow(benchmark::State& state) {
+  int64_t frames = 0;
+  for (auto _ : state) {
+    OfflineBackend backend;
+    backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
+    backend.set_ticks_source(&ticks);
+    set_backend(&backend);
+    try {
+      demo_main();
+    } catch (const ProgramExit&) {
+    }
+    set_backend(nullptr);
+    frames = backend.frames_completed();
+    benchmark::DoNotOptimize(frames);
+  }
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_WholeOfflineShow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Memcpy64000(benchmark::State& state) {
+  std::vector<uint8_t> a(64000, 1), b(64000);
+  for (auto _ : state) {
+    uint8_t* src = a.data();
+    uint8_t* dst = b.data();
+    benchmark::DoNotOptimize(src);
+    benchmark::DoNotOptimize(dst);
+    std::memcpy(dst, src, 64000);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy64000);
+
+}  // namespace
