@@ -9,8 +9,8 @@ a process group of its own, and checks:
   - the start screen, the start, frames and the clock, and Escape back to the
     start screen, muted and with sound;
   - with ?start=SCENE&offline&frame=N the canvas holds, byte for byte, the
-    pixels of frame N of the native `moonlark frames` output, for one frame of
-    every scene;
+    pixels of frame N of the native `moonlark frames` output, for three frames
+    of every scene;
   - an unknown scene is reported on the page;
   - no page logs an error to the console.
 The browser's process group is ended by its id when the test ends.
@@ -37,18 +37,20 @@ import zlib
 
 GZIP_LIMIT = 1_500_000
 
-# One frame inside each scene, numbered as `moonlark frames` numbers them.
+# Frames of each scene (its first frames, its middle, its last ones), numbered
+# as `moonlark frames` numbers them; the native frames.csv confirms each one
+# belongs to its scene.
 SCENE_FRAMES = [
-    ('title_cards', 300),
-    ('blob_curve_scene', 1300),
-    ('warp_scene', 2200),
-    ('refraction_scene', 3100),
-    ('lens_scene', 3950),
-    ('morphing_ring_scene', 4800),
-    ('twin_capsule_scene', 5700),
-    ('swirl_scene', 7000),
-    ('ripple_scene', 8400),
-    ('end_card', 9200),
+    ('title_cards', 7), ('title_cards', 450), ('title_cards', 870),
+    ('blob_curve_scene', 895), ('blob_curve_scene', 1300), ('blob_curve_scene', 1760),
+    ('warp_scene', 1784), ('warp_scene', 2200), ('warp_scene', 2640),
+    ('refraction_scene', 2664), ('refraction_scene', 3100), ('refraction_scene', 3570),
+    ('lens_scene', 3592), ('lens_scene', 3950), ('lens_scene', 4340),
+    ('morphing_ring_scene', 4360), ('morphing_ring_scene', 4800), ('morphing_ring_scene', 5260),
+    ('twin_capsule_scene', 5280), ('twin_capsule_scene', 5700), ('twin_capsule_scene', 6180),
+    ('swirl_scene', 6200), ('swirl_scene', 7000), ('swirl_scene', 7750),
+    ('ripple_scene', 7770), ('ripple_scene', 8400), ('ripple_scene', 9060),
+    ('end_card', 9085), ('end_card', 9200), ('end_card', 9420),
 ]
 
 failures = []
@@ -305,7 +307,7 @@ def native_frames(exe, work_dir):
         step = lines[1].split(',')[2]
         return frame, (png_to_rgba(os.path.join(out, '%06d.png' % frame)), step)
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        return dict(pool.map(render, [frame for _, frame in SCENE_FRAMES]))
+        return dict(pool.map(render, sorted({frame for _, frame in SCENE_FRAMES})))
 
 
 def test_offline_frames(driver, base, exe, work_dir):
@@ -318,16 +320,6 @@ def test_offline_frames(driver, base, exe, work_dir):
         driver.wait_for("return window.moonlark && ['done', 'failed'].includes(window.moonlark.state)",
                         240, page + ' done')
         status = driver.js(STATUS)
-        if status['sceneBuilt'] is False:
-            # A stand-in shows whatever palette the step before it left, so
-            # it is compared in a show played from the start.
-            print('note %s is a stand-in (not built yet): frame %d compared from the start '
-                  'of the show' % (scene, frame))
-            page = '?offline&frame=%d' % frame
-            driver.go(base + page)
-            driver.wait_for("return window.moonlark && ['done', 'failed'].includes(window.moonlark.state)",
-                            240, page + ' done')
-            status = driver.js(STATUS)
         if not check(status['state'] == 'done' and status['exitCode'] == 0 and
                      status['shownFrame'] == frame,
                      page + ': shows frame %d (%s)' % (frame, status)):
