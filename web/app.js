@@ -153,8 +153,15 @@
 
   // --- keys and fullscreen ---------------------------------------------------------------------
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().then(function () {
+        // In fullscreen the browser would take Escape for itself; with the
+        // key locked it reaches the show (holding it leaves fullscreen).
+        if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(function () {});
+      }, function () {});
+    }
   }
   fullscreenButton.addEventListener('click', function (event) {
     event.stopPropagation();
