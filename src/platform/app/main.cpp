@@ -29,7 +29,8 @@ bool is_directory(const std::string& path) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
-  app.footer("Escape or closing the window ends the show." + unbuilt_steps_note());
+  app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
+             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
@@ -56,9 +57,8 @@ int main(int argc, char** argv) {
   app.add_flag("--stats", live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
-  std::string scene_list;
-  for (size_t i = 0; i < show_scene_count; ++i) scene_list += std::string(i ? ", " : "") + show_scene_names[i];
-  app.add_option("--start", start_scene, "Start at a scene, with the clock and music where it begins: " + scene_list)
+  app.add_option("--start", start_scene,
+                 "Start at a scene, with the clock and the music where it begins (default: title_cards)")
       ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
   app.add_flag("--loop", loop, "Play the show again and again until Escape (default: once)");
   app.add_option("--data-dir", data_dir,
