@@ -2,6 +2,7 @@
 // cannot change the rounding mode the same bits come from round-to-nearest
 // steps; here, where it can, the two are compared bit for bit.
 #include <cfenv>
+#include <cfloat>
 #include <cstring>
 #include <random>
 
@@ -22,12 +23,22 @@ auto in_toward_zero_mode(F f) {
   return result;
 }
 
+// Where the unit has no rounding modes there is nothing to compare with: the
+// emulated form is the only one (and the browser test compares its frames).
+bool unit_has_toward_zero() {
+  int saved = std::fegetround();
+  bool ok = std::fesetround(FE_TOWARDZERO) == 0 && std::fegetround() == FE_TOWARDZERO;
+  std::fesetround(saved);
+  return ok;
+}
+
 bool same_bits(long double a, long double b) {
-  // Compare the 80 value bits of x87 extended precision (padding excluded).
-  return std::memcmp(&a, &b, 10) == 0;
+  // Compare the value bits only (x87 extended precision pads 80 bits to 128).
+  return std::memcmp(&a, &b, sizeof(long double) == 16 && LDBL_MANT_DIG == 64 ? 10 : sizeof a) == 0;
 }
 
 TEST(TowardZero, EveryOperationMatchesTheUnitsOwnMode) {
+  if (!unit_has_toward_zero()) GTEST_SKIP() << "no rounding modes on this platform";
   std::mt19937_64 rng(20261222);
   std::uniform_real_distribution<double> wide(-400.0, 400.0);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -50,6 +61,7 @@ TEST(TowardZero, EveryOperationMatchesTheUnitsOwnMode) {
 }
 
 TEST(TowardZero, TheWarpsSamplesAgreeForEveryTickOfTheScene) {
+  if (!unit_has_toward_zero()) GTEST_SKIP() << "no rounding modes on this platform";
   std::vector<WarpPoint> unit(320), emulated(320);
   for (int32_t t = 1700; t <= 2700; ++t) {
     ticks.store(t);

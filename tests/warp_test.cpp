@@ -152,7 +152,13 @@ TEST(SamplePolyline, RoundsTowardZeroAndRestoresTheCallersMode) {
   const WarpPoint line[2] = {{0, 0}, {2.0f / 3.0f * 3.0f, 0}};
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
     SCOPED_TRACE(mode);
-    ASSERT_EQ(std::fesetround(mode), 0);
+    // WebAssembly has round-to-nearest only: the other modes cannot be the
+    // caller's there, and the result must still be rounded toward zero.
+    if (std::fesetround(mode) != 0 || std::fegetround() != mode) {
+      ASSERT_NE(mode, FE_TONEAREST);
+      std::fesetround(FE_TONEAREST);
+      continue;
+    }
     WarpPoint out[4];
     sample_polyline(line, 2, 4, out);
     EXPECT_EQ(std::fegetround(), mode);
