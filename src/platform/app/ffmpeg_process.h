@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+// True if `program` is an executable file in one of PATH's directories.
+bool program_on_path(const std::string& program);
+
 class FfmpegProcess {
  public:
   FfmpegProcess() = default;
