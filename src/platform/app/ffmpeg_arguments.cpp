@@ -36,30 +36,54 @@ std::vector<std::string> segment_arguments(const RecordPlan& plan, int threads, 
   return a;
 }
 
+const char* audio_container_name(Container container) {
+  switch (container) {
+    case Container::kWebm: return "webm";
+    case Container::kMkv: return "matroska";
+    default: return "mp4";
+  }
+}
+
+std::vector<std::string> audio_arguments(const RecordPlan& plan, const std::string& sound_wav,
+                                         const std::string& output) {
+  std::vector<std::string> a = kQuiet;
+  for (const std::string& s : {std::string("-f"), std::string("wav"), std::string("-i"), file_url(sound_wav)})
+    a.push_back(s);
+  switch (plan.container) {
+    case Container::kWebm:
+      // Opus only runs at 48 kHz: ffmpeg resamples the sound once, here.
+      for (const char* s : {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000"}) a.push_back(s);
+      break;
+    case Container::kMkv:
+      // Lossless sound: Matroska carries FLAC everywhere.
+      for (const char* s : {"-c:a", "flac"}) a.push_back(s);
+      break;
+    default:
+      for (const char* s : {"-c:a", "aac", "-b:a", "192k"}) a.push_back(s);
+      break;
+  }
+  a.push_back("-f");
+  a.push_back(audio_container_name(plan.container));
+  a.push_back(file_url(output));
+  return a;
+}
+
 std::vector<std::string> join_arguments(const RecordPlan& plan, const std::string& segment_list,
-                                        const std::string& sound_wav, const std::string& output) {
+                                        const std::string& audio, const std::string& output) {
   std::vector<std::string> a = kQuiet;
   // The list names our own segment files, which start with a dot: "unsafe"
   // to the concat demuxer's name check, so it is turned off.
   for (const std::string& s : {std::string("-f"), std::string("concat"), std::string("-safe"), std::string("0"),
-                               std::string("-i"), file_url(segment_list), std::string("-f"), std::string("wav"),
-                               std::string("-i"), file_url(sound_wav), std::string("-map"), std::string("0:v:0"),
-                               std::string("-map"), std::string("1:a:0"), std::string("-c:v"), std::string("copy")})
+                               std::string("-i"), file_url(segment_list), std::string("-i"), file_url(audio),
+                               std::string("-map"), std::string("0:v:0"), std::string("-map"), std::string("1:a:0"),
+                               std::string("-c"), std::string("copy")})
     a.push_back(s);
   switch (plan.container) {
-    case Container::kMp4:
-      for (const char* s : {"-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"}) a.push_back(s);
+    case Container::kWebm: a.push_back("-f"); a.push_back("webm"); break;
+    case Container::kMkv: a.push_back("-f"); a.push_back("matroska"); break;
+    default:
+      for (const char* s : {"-movflags", "+faststart", "-f", "mp4"}) a.push_back(s);
       break;
-    case Container::kMkv:
-      // Lossless sound: Matroska carries FLAC everywhere.
-      for (const char* s : {"-c:a", "flac", "-f", "matroska"}) a.push_back(s);
-      break;
-    case Container::kWebm:
-      // Opus only runs at 48 kHz: ffmpeg resamples the sound once, here.
-      for (const char* s : {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-f", "webm"}) a.push_back(s);
-      break;
-    case Container::kWav:
-      break;  // written by our own code
   }
   a.push_back(file_url(output));
   return a;

@@ -16,6 +16,7 @@
 #include "platform/app/ffmpeg_process.h"
 #include "platform/app/progress_bar.h"
 #include "platform/app/record_pass.h"
+#include "platform/app/record_sound.h"
 #include "platform/app/staged_file.h"
 
 namespace {
@@ -28,16 +29,43 @@ constexpr int64_t kMinSegmentFrames = 350;
 constexpr int kSegmentsPerWorker = 3;
 
 struct Segment {
-  int64_t begin, end;  // frames counted from the plan's first frame
+  int64_t begin, end;  // frames counted from the plan's first frame; end -1: the show's end
   StagedFile file;
 };
 
 // Progress from a worker to the parent: one record per frame, written in one
-// write() (well under PIPE_BUF, so records never interleave).
+// write() (well under PIPE_BUF, so records never interleave). The sound job
+// sends one record, with its frame count, when it is done.
 struct ProgressRecord {
-  int32_t segment;
+  int32_t segment;  // kSoundJob for the sound
   int32_t kept;
 };
+constexpr int32_t kSoundJob = -1;
+
+void send(int fd, int32_t segment, int64_t kept) {
+  ProgressRecord record{segment, static_cast<int32_t>(kept)};
+  if (write(fd, &record, sizeof record) < 0) {
+    // The parent has gone; the work goes on and its result will be unused.
+  }
+}
+
+// The sound job: renders the WAV file, then has ffmpeg encode it.
+[[noreturn]] void run_sound_job(const RecordOptions& options, const RecordPlan& plan, const StagedFile& wav,
+                                const StagedFile& audio, int progress_fd) {
+  std::string error;
+  int code = 0;
+  const int64_t frames = render_sound(options, plan, false, wav.fd(), &code, &error);
+  if (record_interrupted()) _exit(130);
+  if (code != 0) _exit(code);
+  FfmpegProcess ffmpeg;
+  if (frames <= 0 || !ffmpeg.start("ffmpeg", audio_arguments(plan, wav.temp_path(), audio.temp_path()), &error) ||
+      !ffmpeg.finish(&error)) {
+    std::fprintf(stderr, "moonlark: record: sound: %s\n", error.c_str());
+    _exit(1);
+  }
+  send(progress_fd, kSoundJob, frames);
+  _exit(0);
+}
 
 int worker_count() {
   int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -57,7 +85,7 @@ int worker_count() {
   int64_t pictures = segment.begin == 0 ? 0 : pictures_through(segment.begin - 1, plan.fps);
   RecordPass pass;
   pass.first_frame = plan.first_frame + segment.begin;
-  pass.end_frame = plan.first_frame + segment.end;
+  pass.end_frame = segment.end < 0 ? -1 : plan.first_frame + segment.end;
   pass.picture = [&](const OfflineFrame& frame) {
     frame_to_rgb(frame, rgb.data());
     const int64_t through = pictures_through(segment.begin + pass.kept - 1, plan.fps);
@@ -65,19 +93,14 @@ int worker_count() {
       if (!ffmpeg.write_picture(rgb.data(), rgb.size())) return false;
     return true;
   };
-  pass.progress = [&](int64_t kept) {
-    ProgressRecord record{index, static_cast<int32_t>(kept)};
-    if (write(progress_fd, &record, sizeof record) < 0) {
-      // The parent has gone; the work goes on and its result will be unused.
-    }
-  };
+  pass.progress = [&](int64_t kept) { send(progress_fd, index, kept); };
   const int code = run_record_pass(options.data_dir, &pass);
   if (record_interrupted() || code != 0) {
     ffmpeg.abort();
     _exit(code != 0 ? code : 130);
   }
   const bool ok = ffmpeg.finish(&error);  // after a failed write it says why
-  if (ok && pass.kept != segment.end - segment.begin)
+  if (ok && (segment.end >= 0 ? pass.kept != segment.end - segment.begin : pass.kept == 0))
     error = "segment " + std::to_string(index) + " drew " + std::to_string(pass.kept) + " frames of " +
             std::to_string(segment.end - segment.begin);
   if (!ok || !error.empty()) {
@@ -93,10 +116,12 @@ std::string describe(int status) {
   return "a picture worker failed";
 }
 
-// Runs every segment's worker, at most `workers` at a time, drawing the
-// progress of all of them as one bar.
-bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t frames,
-                 std::vector<Segment>& segments, int workers, std::string* error) {
+// Runs the sound job and every segment's worker, at most `workers` of those
+// at a time, drawing the progress of all of them as one bar. On success
+// `kept` holds each segment's frame count and `sound_frames` the sound's.
+bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t expected,
+                 std::vector<Segment>& segments, const StagedFile& wav, const StagedFile& audio, int workers,
+                 std::vector<int64_t>* kept, int64_t* sound_frames, std::string* error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -104,9 +129,14 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t f
   }
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = std::max(2, (3 * cores / 2 + workers - 1) / workers);
-  std::vector<int64_t> kept(segments.size(), 0);
-  std::vector<std::pair<pid_t, size_t>> running;
-  ProgressBar bar(frames, kShowFps);
+  kept->assign(segments.size(), 0);
+  *sound_frames = 0;
+  auto take = [&](const ProgressRecord& r) {
+    if (r.segment == kSoundJob) *sound_frames = r.kept;
+    else if (r.segment >= 0 && static_cast<size_t>(r.segment) < kept->size()) (*kept)[r.segment] = r.kept;
+  };
+  std::vector<std::pair<pid_t, int>> running;  // pid, segment (kSoundJob for the sound)
+  ProgressBar bar(expected, kShowFps);
   size_t next = 0;
   bool stopping = false;
   std::string failure;
@@ -115,32 +145,38 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t f
     stopping = true;
     for (auto& r : running) kill(r.first, SIGTERM);
   };
-  while (next < segments.size() || !running.empty()) {
-    while (!stopping && static_cast<int>(running.size()) < workers && next < segments.size()) {
-      std::fflush(stderr);
-      pid_t pid = fork();
-      if (pid == 0) {
-        close(fds[0]);
-        run_worker(options, plan, static_cast<int>(next), segments[next], threads, fds[1]);
-      }
-      if (pid < 0) {
-        failure = std::string("cannot start a picture worker: ") + std::strerror(errno);
-        stop_all();
-        break;
-      }
-      running.emplace_back(pid, next++);
+  auto start = [&](int job) {
+    std::fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (job == kSoundJob) run_sound_job(options, plan, wav, audio, fds[1]);
+      run_worker(options, plan, job, segments[static_cast<size_t>(job)], threads, fds[1]);
+    }
+    if (pid < 0) {
+      failure = std::string("cannot start a worker process: ") + std::strerror(errno);
+      stop_all();
+      return;
+    }
+    running.emplace_back(pid, job);
+  };
+  start(kSoundJob);
+  for (;;) {
+    int pictures_running = 0;
+    for (auto& r : running) pictures_running += r.second != kSoundJob;
+    while (!stopping && pictures_running < workers && next < segments.size()) {
+      start(static_cast<int>(next++));
+      ++pictures_running;
     }
     if (running.empty()) break;
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) > 0) {
       ProgressRecord records[256];
       ssize_t n = read(fds[0], records, sizeof records);
-      for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof(ProgressRecord)); ++i)
-        if (records[i].segment >= 0 && static_cast<size_t>(records[i].segment) < kept.size())
-          kept[records[i].segment] = records[i].kept;
+      for (ssize_t i = 0; i < n / static_cast<ssize_t>(sizeof(ProgressRecord)); ++i) take(records[i]);
     }
     int64_t done = 0;
-    for (int64_t k : kept) done += k;
+    for (int64_t k : *kept) done += k;
     bar.update(done);
     for (size_t i = 0; i < running.size();) {
       int status = 0;
@@ -156,8 +192,11 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t f
     if (record_interrupted()) stop_all();
   }
   bar.finish();
-  close(fds[0]);
+  // Every worker has exited: what they sent last is still in the pipe.
   close(fds[1]);
+  ProgressRecord r;
+  while (read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) take(r);
+  close(fds[0]);
   if (record_interrupted() && failure.empty()) failure = "interrupted";
   *error = failure;
   return failure.empty();
@@ -165,32 +204,59 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t f
 
 }  // namespace
 
-bool encode_video(const RecordOptions& options, const RecordPlan& plan, int64_t frames,
-                  const std::string& sound_wav, const std::string& output, std::string* error) {
-  const int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, frames / kMinSegmentFrames)));
-  const int64_t count = std::clamp<int64_t>(frames / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
-  // The segment files sit beside the output under names of our own making,
-  // so the join's list never has to quote a user's file name.
+bool encode_video(const RecordOptions& options, const RecordPlan& plan, const std::string& output, int* code,
+                  std::string* error) {
+  // The first frame alone, in this process: a show that cannot start (no
+  // ember.cmp) says so once, not once per worker.
+  RecordPass first;
+  first.first_frame = plan.first_frame;
+  first.end_frame = plan.first_frame + 1;
+  *code = run_record_pass(options.data_dir, &first);
+  if (*code != 0 || record_interrupted()) return false;
+  if (first.kept == 0) {
+    *error = "the show ended before --from";
+    return false;
+  }
+
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
+  const int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
+  // The temporary files sit beside the output under names of our own
+  // making, so the join's list never has to quote a user's file name.
   const std::string dir = directory_of(output);
   std::vector<Segment> segments(static_cast<size_t>(count));
   for (int64_t k = 0; k < count; ++k) {
     Segment& s = segments[static_cast<size_t>(k)];
-    s.begin = frames * k / count;
-    s.end = frames * (k + 1) / count;
+    s.begin = expected * k / count;
+    // The last segment runs to the end of the range as the show draws it.
+    s.end = k + 1 < count ? expected * (k + 1) / count : plan.end_frame >= 0 ? expected : -1;
     if (!s.file.create(dir + "/moonlark-segment-" + std::to_string(k), error)) return false;
   }
-  if (!run_workers(options, plan, frames, segments, workers, error)) return false;
+  StagedFile wav, audio, list;
+  if (!wav.create(dir + "/moonlark-sound", error) || !audio.create(dir + "/moonlark-audio", error) ||
+      !list.create(dir + "/moonlark-segments", error))
+    return false;
+  std::vector<int64_t> kept;
+  int64_t sound_frames = 0;
+  if (!run_workers(options, plan, expected, segments, wav, audio, workers, &kept, &sound_frames, error))
+    return false;
+  int64_t frames = 0;
+  for (int64_t k : kept) frames += k;
+  if (frames != sound_frames) {
+    *error = "the pictures have " + std::to_string(frames) + " frames, the sound " + std::to_string(sound_frames) +
+             "; they must match";
+    return false;
+  }
 
-  StagedFile list;
-  if (!list.create(dir + "/moonlark-segments", error)) return false;
   std::string text = "ffconcat version 1.0\n";
-  for (const Segment& s : segments) {
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const Segment& s = segments[k];
     const std::string& path = s.file.temp_path();
     text += "file '" + path.substr(path.rfind('/') + 1) + "'\n";
     // Without its duration the join would take each segment's length from its
     // container, rounded, and the rounding would pile up at the joints. To the
     // microsecond it rounds back to the exact frame time.
-    const int64_t pictures = pictures_through(s.end - 1, plan.fps) -
+    const int64_t pictures = pictures_through(s.begin + kept[k] - 1, plan.fps) -
                              (s.begin == 0 ? 0 : pictures_through(s.begin - 1, plan.fps));
     char duration[64];
     std::snprintf(duration, sizeof duration, "duration %.6f\n", static_cast<double>(pictures) / plan.fps);
@@ -201,6 +267,6 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, int64_t 
     return false;
   }
   FfmpegProcess join;
-  if (!join.start("ffmpeg", join_arguments(plan, list.temp_path(), sound_wav, output), error)) return false;
+  if (!join.start("ffmpeg", join_arguments(plan, list.temp_path(), audio.temp_path(), output), error)) return false;
   return join.finish(error);
 }
