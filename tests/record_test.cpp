@@ -191,6 +191,8 @@ TEST_F(Record, ShortVideosHaveTheirSizeRateLengthAndBothStreams) {
       {"clip.webm", "--from warp_scene --to 28 --size 640x480", "vp9", "opus", 640, 480, "70/1", 183, 183 / 70.0},
       // 315 show frames picked by time at 60 fps: 270 pictures, the same 4.5 s.
       {"clip.mkv", "--from 1:00 --to 64.5 --fps 60 --size 320x240", "h264", "flac", 320, 240, "60/1", 270, 4.5},
+      // 840 show frames in two segments, joined: 720 pictures at 60 fps.
+      {"joined.mp4", "--to 12 --fps 60 --size 320x240", "h264", "aac", 320, 240, "60/1", 720, 12.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,30 +225,48 @@ TEST_F(Record, ShortVideosHaveTheirSizeRateLengthAndBothStreams) {
   }
 }
 
-TEST_F(Record, VideoFramesShowThePicturesOfTheShow) {
+TEST_F(Record, VideoPicturesAreTheShowsFramesPickedByTime) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  // Frames 140..146: the first title card held at full brightness, recorded
-  // at 320x200 so each output pixel is one VGA pixel.
-  ASSERT_EQ(record(out.file("card.mp4") + " --from 2 --to 2.1 --size 320x200").code, 0);
-  ASSERT_EQ(run(std::string(MOONLARK_EXE) + " --data-dir " + data.path() + " frames " + out.path() +
-                " --from 140 --to 140").code, 0);
-  Result decoded = run("ffmpeg -v error -i " + out.file("card.mp4") +
-                       " -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
-  ASSERT_EQ(decoded.out.size(), 64000u);
-  // The same frame as the frames command writes it, as grey levels: colour i
-  // of the card is grey (i * 63 * 8) >> 8, widened to 8 bits.
-  Result png = run("ffmpeg -v error -i " + out.file("000140.png") + " -f rawvideo -pix_fmt gray - 2>/dev/null");
-  ASSERT_EQ(png.out.size(), 64000u);
-  double error = 0;
-  int ink = 0;
-  for (size_t p = 0; p < 64000; ++p) {
-    int want = static_cast<uint8_t>(png.out[p]), got = static_cast<uint8_t>(decoded.out[p]);
-    // ffmpeg widens the video's limited range back to 0..255 for grey.
-    error += std::abs(got - want);
-    ink += want > 128;
+  // The warped picture moves every frame, so each frame differs from its
+  // neighbours; the test ramp is too smooth for that, the real picture is not.
+  const std::vector<uint8_t> picture = read_file(std::string(MOONLARK_SOURCE_DIR) + "/data/ember.cmp");
+  if (picture.size() < 64000) GTEST_SKIP() << "data/ember.cmp is missing";
+  data.write("ember.cmp", picture);
+  // 26 s to 38 s at 60 fps and 320x200 (one output pixel per VGA pixel):
+  // show frames 1820..2659 in two segments joined at frame 2240, 720
+  // pictures, picture j showing show frame 1820 + j * 70 / 60 rounded down.
+  Result r = record(out.file("warp.mp4") + " --from 26 --to 38 --fps 60 --size 320x200");
+  ASSERT_EQ(r.code, 0) << r.out;
+  Result video = run("ffmpeg -v error -i " + out.file("warp.mp4") + " -f rawvideo -pix_fmt gray - 2>/dev/null");
+  ASSERT_EQ(video.out.size(), 720u * 64000);
+  TempDir frames;
+  ASSERT_EQ(run(std::string(MOONLARK_EXE) + " --data-dir " + data.path() + " frames " + frames.path() +
+                " --from 1900 --to 2530").code, 0);
+  // A show frame as the frames command writes it, as grey levels.
+  auto show_frame = [&](int64_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(n));
+    return run("ffmpeg -v error -i " + frames.path() + name + " -f rawvideo -pix_fmt gray - 2>/dev/null").out;
+  };
+  auto error = [&](int64_t j, const std::string& frame) {
+    double sum = 0;
+    for (size_t p = 0; p < 64000; ++p)
+      sum += std::abs(static_cast<uint8_t>(video.out[j * 64000 + p]) - static_cast<uint8_t>(frame[p]));
+    return sum / 64000;
+  };
+  // Inside each segment and on both sides of the joint.
+  for (int64_t j : {100, 358, 359, 360, 361, 600}) {
+    SCOPED_TRACE("picture " + std::to_string(j));
+    const int64_t want = 1820 + j * 70 / 60;
+    const std::string expected = show_frame(want);
+    ASSERT_EQ(expected.size(), 64000u);
+    // What is left is the encoder's loss; the frames next to the right one
+    // are further away.
+    const double own = error(j, expected);
+    for (int64_t other : {want - 1, want + 1})
+      EXPECT_LT(own, 0.9 * error(j, show_frame(other)))
+          << "picture " << j << " looks like frame " << other << " rather than frame " << want;
   }
-  EXPECT_GT(ink, 300) << "the card's ink is not in the frame";
-  EXPECT_LT(error / 64000, 1.5) << "the video's picture differs from the show's";
 }
 
 TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
