@@ -43,6 +43,7 @@ void ProgressBar::update(int64_t done) {
   Clock::time_point now = Clock::now();
   if (now - last_draw_ < std::chrono::milliseconds(100) && done < total_) return;
   last_draw_ = now;
+  drawn_ = true;
   double elapsed = std::chrono::duration<double>(now - start_).count();
   // \r and erase-to-end-of-line: the line is redrawn in place.
   std::fprintf(stderr, "\r%s\033[K", line(done, total_, elapsed, fps_).c_str());
@@ -50,7 +51,7 @@ void ProgressBar::update(int64_t done) {
 }
 
 void ProgressBar::finish() {
-  if (!enabled_) return;
+  if (!drawn_) return;
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);
 }

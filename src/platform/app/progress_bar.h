@@ -14,7 +14,7 @@ class ProgressBar {
   ProgressBar(int64_t total, int fps);
   // Redraws at most ten times a second.
   void update(int64_t done);
-  // Clears the line.
+  // Clears the line, if it was drawn.
   void finish();
 
   // The text of the line, for a given state (no terminal codes).
@@ -23,6 +23,7 @@ class ProgressBar {
  private:
   using Clock = std::chrono::steady_clock;
   bool enabled_;
+  bool drawn_ = false;
   int64_t total_;
   int fps_;
   Clock::time_point start_;
