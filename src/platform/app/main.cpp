@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "driver/timeline.h"
+#include "platform/app/record.h"
+#include "platform/app/record_command.h"
 #include "platform/app/show_runner.h"
 #include "platform/app/sound_setup.h"
 #include "platform/live/live_backend.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   frames_cmd->add_option("--to", frames.to, "Last frame to write (default: the end of the show)")
       ->check(CLI::NonNegativeNumber);
+  RecordOptions record;
+  CLI::App* record_cmd = add_record_command(app, &record);
   app.require_subcommand(0, 1);
 
   try {
@@ -94,6 +98,10 @@ int main(int argc, char** argv) {
   if (*frames_cmd) {
     frames.data_dir = data_dir;
     return write_frames(frames);
+  }
+  if (*record_cmd) {
+    record.data_dir = data_dir;
+    return record_show(record);
   }
   if (list_devices) {
     std::string error;

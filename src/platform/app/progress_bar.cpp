@@ -1,0 +1,57 @@
+#include "platform/app/progress_bar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr int kBarWidth = 30;
+
+std::string clock_text(double seconds) {
+  long s = static_cast<long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+}  // namespace
+
+ProgressBar::ProgressBar(int64_t total, int fps)
+    : enabled_(isatty(STDERR_FILENO) == 1), total_(std::max<int64_t>(total, 1)), fps_(fps),
+      start_(Clock::now()), last_draw_() {}
+
+std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps) {
+  total = std::max<int64_t>(total, 1);
+  done = std::clamp<int64_t>(done, 0, total);
+  int filled = static_cast<int>(done * kBarWidth / total);
+  std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  char text[160];
+  if (elapsed > 0 && done > 0) {
+    double speed = static_cast<double>(done) / fps / elapsed;
+    double left = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
+    std::snprintf(text, sizeof text, "[%s] %lld/%lld frames  %.1fx real time  %s left", bar.c_str(),
+                  static_cast<long long>(done), static_cast<long long>(total), speed,
+                  clock_text(left).c_str());
+  } else {
+    std::snprintf(text, sizeof text, "[%s] %lld/%lld frames", bar.c_str(),
+                  static_cast<long long>(done), static_cast<long long>(total));
+  }
+  return text;
+}
+
+void ProgressBar::update(int64_t done) {
+  if (!enabled_) return;
+  Clock::time_point now = Clock::now();
+  if (now - last_draw_ < std::chrono::milliseconds(100) && done < total_) return;
+  last_draw_ = now;
+  drawn_ = true;
+  double elapsed = std::chrono::duration<double>(now - start_).count();
+  // \r and erase-to-end-of-line: the line is redrawn in place.
+  std::fprintf(stderr, "\r%s\033[K", line(done, total_, elapsed, fps_).c_str());
+  std::fflush(stderr);
+}
+
+void ProgressBar::finish() {
+  if (!drawn_) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+}

@@ -1,0 +1,60 @@
+// A recording runs the offline show more than once: one run renders the
+// sound into a WAV file (the sound of frame n is samples [630 n, 630 (n + 1))
+// at the volume in force, so the end card's fade lands on its own frames),
+// others render the pictures in segments into ffmpeg; a last ffmpeg joins
+// them. The offline show is deterministic, so every run sees the same frames;
+// the frame counts are checked all the same. Below 70 fps, pictures are
+// picked by time and the sound stays complete.
+#include "platform/app/record.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/app/ffmpeg_process.h"
+#include "platform/app/record_pass.h"
+#include "platform/app/record_sound.h"
+#include "platform/app/record_video.h"
+#include "platform/app/staged_file.h"
+
+namespace {
+
+int fail(const RecordOptions& options, const std::string& message) {
+  std::fprintf(stderr, "moonlark: record: %s; %s not written\n", message.c_str(), options.file.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int record_show(const RecordOptions& options) {
+  RecordPlan plan;
+  std::string error = make_record_plan(options, &plan);
+  if (!error.empty()) {
+    std::fprintf(stderr,
+                 "moonlark: record: %s\nusage: moonlark record FILE (%s) [--size WxH] [--fps N] "
+                 "[--from T] [--to T]; see moonlark record --help\n",
+                 error.c_str(), record_extensions());
+    return 2;
+  }
+  const bool sound_only = plan.container == Container::kWav;
+  if (!sound_only && !program_on_path("ffmpeg"))
+    return fail(options, "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
+                         "write a .wav file, which needs no ffmpeg");
+  InterruptGuard interrupt_guard;
+  StagedFile out;
+  if (!out.create(options.file, &error)) return fail(options, error);
+  int code = 0;
+  bool ok;
+  if (sound_only) {
+    ok = render_sound(options, plan, true, out.fd(), &code, &error) > 0;
+  } else {
+    ok = encode_video(options, plan, out.temp_path(), &code, &error);
+  }
+  if (record_interrupted()) {
+    std::fprintf(stderr, "moonlark: record: interrupted; %s not written\n", options.file.c_str());
+    return 130;
+  }
+  if (code != 0) return code;  // the show has said why (ember.cmp missing, ...)
+  if (!ok) return fail(options, error);
+  if (!out.commit(&error)) return fail(options, error);
+  return 0;
+}

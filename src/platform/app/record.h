@@ -1,0 +1,10 @@
+// `moonlark record FILE`: the show rendered on the deterministic offline
+// backend and written as a video with its sound (.mp4, .webm, .mkv, through
+// ffmpeg) or as the sound alone (.wav, by our own code).
+#pragma once
+
+#include "platform/app/record_options.h"
+
+// Returns the exit code: 0 done, 1 a failure (nothing left under the file's
+// name), 2 a usage error, 130 interrupted.
+int record_show(const RecordOptions& options);

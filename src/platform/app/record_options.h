@@ -1,0 +1,47 @@
+// What `moonlark record` is asked to do, and the checks that turn its command
+// line into a plan: the container from the file's extension, the picture
+// size, the frame rate and the part of the show to record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class Container { kWav, kMp4, kWebm, kMkv };
+
+struct RecordOptions {
+  std::string file;
+  std::string size = "1280x960";
+  int fps = 70;
+  std::string from;  // seconds or a scene name; empty: the start of the show
+  std::string to;    // seconds or a scene name; empty: the end of the show
+  std::string data_dir;
+};
+
+// The show runs one tick per frame at a nominal 70 frames per second.
+inline constexpr int kShowFps = 70;
+
+struct RecordPlan {
+  Container container = Container::kMp4;
+  int width = 1280, height = 960;
+  int fps = kShowFps;
+  // Show frames [first_frame, end_frame); end_frame -1: to the end of the show.
+  int64_t first_frame = 0;
+  int64_t end_frame = -1;
+};
+
+// Each returns an empty string when the text is good, or what is wrong with it.
+std::string container_for(const std::string& file, Container* container);
+std::string parse_size(const std::string& text, int* width, int* height);
+std::string check_fps(int fps);
+// A position in the show: seconds ("12", "12.5", "1:05") or a scene name
+// (see show_scene_names). A scene in `--from` is its first frame, in `--to`
+// the frame after its last one (-1 for the end card: the end of the show).
+std::string parse_show_position(const std::string& text, bool is_end, int64_t* frame);
+// The whole plan; the error is a usage error (exit 2).
+std::string make_record_plan(const RecordOptions& options, RecordPlan* plan);
+
+// Frames in a whole show: the end card starts at a fixed tick and lasts its
+// 113 pulse and 256 fade ticks.
+int64_t whole_show_frames();
+// The extensions `record` writes, for messages.
+const char* record_extensions();

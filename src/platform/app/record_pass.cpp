@@ -1,0 +1,98 @@
+#include "platform/app/record_pass.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <string>
+
+#include "driver/shared.h"
+#include "driver/timeline.h"
+#include "platform/app/show_runner.h"
+#include "platform/offline/offline_backend.h"
+#include "platform/png_writer.h"
+
+namespace {
+
+std::atomic<int> g_interrupt{0};
+void on_interrupt(int sig) { g_interrupt.store(sig); }
+
+// The latest scene that starts at or before `frame`.
+ShowStart start_for_frame(int64_t frame) {
+  ShowStart best;
+  for (size_t i = 0; i < show_scene_count; ++i) {
+    ShowStart start;
+    if (find_show_start(show_scene_names[i], &start) && start.ticks <= frame && start.ticks >= best.ticks)
+      best = start;
+  }
+  return best;
+}
+
+}  // namespace
+
+struct InterruptGuard::Saved {
+  struct sigaction old_int {}, old_term {};
+};
+
+InterruptGuard::InterruptGuard() : saved_(new Saved) {
+  g_interrupt.store(0);
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &saved_->old_int);
+  sigaction(SIGTERM, &action, &saved_->old_term);
+}
+
+InterruptGuard::~InterruptGuard() {
+  sigaction(SIGINT, &saved_->old_int, nullptr);
+  sigaction(SIGTERM, &saved_->old_term, nullptr);
+  delete saved_;
+}
+
+bool record_interrupted() { return g_interrupt.load() != 0; }
+
+int run_record_pass(const std::string& data_dir, RecordPass* pass) {
+  const ShowStart start = start_for_frame(pass->first_frame);
+  OfflineBackend backend;
+  backend.set_data_dirs(data_search_path(data_dir));
+  backend.set_ticks_source(&ticks);
+  bool keep_sound = false;  // the tick that follows a kept frame
+  backend.on_frame = [&](const OfflineFrame& frame) {
+    keep_sound = false;
+    if (pass->stopped || record_interrupted()) {
+      pass->stopped = true;
+      backend.press_escape_at_frame(frame.index);
+      return;
+    }
+    if (start.ticks + frame.index < pass->first_frame) return;
+    ++pass->kept;
+    keep_sound = true;
+    if (pass->picture && !pass->picture(frame)) pass->stopped = true;
+    if (pass->progress) pass->progress(pass->kept);
+  };
+  if (pass->sound) {
+    backend.on_audio = [&](const int16_t* samples, int frames) {
+      if (!keep_sound || pass->stopped) return;
+      if (!pass->sound(samples, frames)) pass->stopped = true;
+      pass->sound_frames += frames;
+    };
+  }
+  // Escape goes down after the last frame asked for, and the show ends
+  // through its own shutdown.
+  if (pass->end_frame >= 0) backend.press_escape_at_frame(pass->end_frame - 1 - start.ticks);
+  // Only a run that renders the music says that it is missing.
+  backend.set_quiet(!pass->sound);
+  const int code = run_show_at(backend, start);
+  if (record_interrupted()) pass->stopped = true;
+  return code;
+}
+
+void frame_to_rgb(const OfflineFrame& frame, uint8_t* out) {
+  std::array<uint8_t, 768> colours;
+  for (int i = 0; i < 768; ++i) colours[i] = dac_to_8bit(frame.dac->colours[i]);
+  for (int p = 0; p < 64000; ++p, out += 3) {
+    const uint8_t* c = &colours[frame.screen[p] * 3];
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+  }
+}

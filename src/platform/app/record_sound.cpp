@@ -1,0 +1,43 @@
+#include "platform/app/record_sound.h"
+
+#include <vector>
+
+#include "platform/app/progress_bar.h"
+#include "platform/app/record_pass.h"
+#include "platform/app/wav_writer.h"
+#include "platform/offline/offline_backend.h"
+
+namespace {
+constexpr int kSamplesPerFrame = OfflineBackend::kSamplesPerTick;
+
+}  // namespace
+
+int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool show_progress, int fd,
+                     int* code, std::string* error) {
+  WavWriter wav(fd, OfflineBackend::kSampleRate, 2);
+  if (!wav.begin(error)) return -1;
+  RecordPass pass;
+  pass.first_frame = plan.first_frame;
+  pass.end_frame = plan.end_frame;
+  pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
+  ProgressBar bar(show_progress ? expected : 0, kShowFps);
+  if (show_progress) pass.progress = [&](int64_t kept) { bar.update(kept); };
+  *code = run_record_pass(options.data_dir, &pass);
+  bar.finish();
+  if (*code != 0 || pass.stopped) return -1;
+  if (pass.kept == 0) {
+    *error = "the show ended before --from";
+    return -1;
+  }
+  // Every frame carries its tick of sound; a tick without one (the clock not
+  // yet running) is silence, so the sound never drifts from the picture.
+  const int64_t missing = pass.kept * kSamplesPerFrame - pass.sound_frames;
+  if (missing > 0) {
+    std::vector<int16_t> silence(static_cast<size_t>(missing) * 2, 0);
+    if (!wav.append(silence.data(), missing, error)) return -1;
+  }
+  if (!wav.finish(error)) return -1;
+  return pass.kept;
+}
+
