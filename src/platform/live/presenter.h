@@ -30,8 +30,18 @@ class Presenter {
   // Converts and shows the frame; with vsync this waits for the refresh.
   void present(const FrameImage& frame, ScaleMode mode);
   void* renderer() const { return renderer_; }
+  // True when the picture is scaled by our own code (a renderer without a
+  // GPU behind it, where its own scaling costs most of the frame).
+  bool scales_itself() const { return scales_itself_; }
+  const char* renderer_name() const { return renderer_name_.c_str(); }
 
  private:
+  void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
+
   void* renderer_ = nullptr;
-  void* texture_ = nullptr;
+  void* texture_ = nullptr;         // 320x200, scaled by the renderer
+  void* scaled_texture_ = nullptr;  // the picture at its size on screen
+  int scaled_w_ = 0, scaled_h_ = 0;
+  bool scales_itself_ = false;
+  std::string renderer_name_;
 };
