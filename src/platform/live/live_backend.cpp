@@ -243,6 +243,10 @@ void LiveBackend::handle_events() {
           if (!e.key.repeat) save_screenshot();
         } else if (!e.key.repeat && !quit_requested_.load()) {
           keyboard_.store(scan_code_set1(sc));
+          // Escape stays down until the show has ended: check_escape reads
+          // the port once per frame, and a tap whose release arrives in the
+          // same batch of events would otherwise never be seen.
+          if (sc == SDL_SCANCODE_ESCAPE) quit_requested_.store(true);
         }
         break;
       }
