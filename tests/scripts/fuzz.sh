@@ -39,7 +39,7 @@ for target in fuzz_scene_data fuzz_module fuzz_command_line; do
   # shellcheck disable=SC2086
   if "$exe" ${flags[$target]} -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$work/$target-" "$new" "$kept" > "$work/$target.log" 2>&1; then
-    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') inputs in ${seconds}s, $(grep -E '^#[0-9]+ +DONE' "$work/$target.log" | grep -oE 'cov: [0-9]+') , no fault"
+    echo "$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') inputs in ${seconds}s, $(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$target.log" | grep -oE 'cov: [0-9]+'), no fault"
   else
     echo "$target: FAULT"; tail -60 "$work/$target.log"
     cp "$work/$target"-* "$crashes/" 2>/dev/null || true

@@ -14,7 +14,7 @@ cmake --preset tsan -S "$src" -B "$build" > "$bin/tsan-configure.log" 2>&1 || { 
 cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test > "$bin/tsan-build.log" 2>&1 \
   || { tail -50 "$bin/tsan-build.log"; exit 1; }
 exe=$build/moonlark
-export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1 suppressions=$src/tests/sanitizers/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 work=$(mktemp -d)
@@ -56,7 +56,10 @@ signal_after "SIGINT in the third pass of --loop" INT 13 130 --loop --start end_
 signal_after "SIGTERM without sound" TERM 3 143 --no-sound --start lens_scene
 mkdir "$work/data"; head -c 1000 /dev/zero > "$work/data/ember.cmp"
 run "start-up failure (short scene data)" 1 "$exe" --data-dir "$work/data"
+# In the X window SDL's own software renderer draws, so no GL driver's
+# threads (which ThreadSanitizer cannot follow) take part.
 unset SDL_VIDEODRIVER
+export SDL_RENDER_DRIVER=software
 set +e
 bash "$src/tests/scripts/live_exits.sh" "$exe" "$src" "$bin" > "$work/err" 2>&1
 code=$?
