@@ -16,8 +16,8 @@ done <<'LIST'
 140 title_cards
 1200 blob_curve_scene
 2200 warp_scene
-3000 refraction_scene
-4000 lens_scene
+3100 refraction_scene
+3990 lens_scene
 4860 morphing_ring_scene
 5760 twin_capsule_scene
 6450 swirl_scene

@@ -108,7 +108,9 @@ TEST_F(LensScene, UnlensedPixelsAndTheCentreShowThePictureInPlace) {
     build_lens_scales(k);
     draw_lens_band();
     for (int p = kBandOffset; p < kBandOffset + kBandBytes; ++p) {
-      if (buffer_c[p] == 0 || buffer_c[p] == 255) ASSERT_EQ(back_buffer[p], scene_picture[p]) << p;
+      if (buffer_c[p] == 0 || buffer_c[p] == 255) {
+        ASSERT_EQ(back_buffer[p], scene_picture[p]) << p;
+      }
     }
   }
 }

@@ -148,10 +148,13 @@ TEST_F(DistortionBuffers, FastSmoothingMatchesThePlainPass) {
       const std::vector<uint8_t> original = heights_;
       smooth_heights_plain(r.first_row, r.last_row);
       const std::vector<uint8_t> expected = heights_;
-      heights_ = original;  // same storage, so buffer_b still points at it
-      smooth_heights(r.first_row, r.last_row);
-      ASSERT_EQ(heights_, expected) << "rows " << r.first_row << ".." << r.last_row
-                                    << " max " << r.max_height << " trial " << trial;
+      for (void (*smooth)(int, int) : {smooth_heights, smooth_heights_carried}) {
+        heights_ = original;  // same storage, so buffer_b still points at it
+        smooth(r.first_row, r.last_row);
+        ASSERT_EQ(heights_, expected) << "rows " << r.first_row << ".." << r.last_row
+                                      << " max " << r.max_height << " trial " << trial
+                                      << (smooth == smooth_heights ? " lanes" : " carried");
+      }
     }
   }
 }

@@ -28,7 +28,17 @@ sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --window "$wid" F12
 sleep 1
+# A quick tap: the program must see it even when released within a frame.
 xdotool key --window "$wid" Escape
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "Escape did not end the show within 5 s"
+  kill "$pid"
+  exit 1
+fi
 set +e
 wait "$pid"
 code=$?

@@ -7,6 +7,7 @@
 
 #include "driver/timeline.h"
 #include "platform/app/show_runner.h"
+#include "platform/app/sound_setup.h"
 #include "platform/live/live_backend.h"
 
 namespace {
@@ -28,16 +29,20 @@ bool is_directory(const std::string& path) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
-  app.footer("Escape or closing the window ends the show." + unbuilt_steps_note());
+  app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
+             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
   bool no_sound = false;
   bool list_devices = false;
   std::string data_dir;
-  app.add_flag("--no-sound", no_sound, "Run silently (default: sound on)");
+  app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
   app.add_option("--audio-device", live.audio_device,
-                 "Audio output to use (default: the system's default; see --list-audio-devices)");
+                 "Audio output to use (default: the saved setup, else the system's default; see "
+                 "--list-audio-devices)");
+  SoundSetupOptions sound_setup;
+  add_sound_setup_options(app, &sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", live.fullscreen, "Start in fullscreen (default: a window)");
   app.add_option("--scale", live.scale, "Window size as a multiple of 320x240 (default: 3, 960x720)")
@@ -52,9 +57,8 @@ int main(int argc, char** argv) {
   app.add_flag("--stats", live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
-  std::string scene_list;
-  for (size_t i = 0; i < show_scene_count; ++i) scene_list += std::string(i ? ", " : "") + show_scene_names[i];
-  app.add_option("--start", start_scene, "Start at a scene, with the clock and music where it begins: " + scene_list)
+  app.add_option("--start", start_scene,
+                 "Start at a scene, with the clock and the music where it begins (default: title_cards)")
       ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
   app.add_flag("--loop", loop, "Play the show again and again until Escape (default: once)");
   app.add_option("--data-dir", data_dir,
@@ -100,7 +104,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  live.sound = !no_sound;
   if (integer_scale && stretch) {
     std::fprintf(stderr, "moonlark: --integer-scale and --stretch exclude each other\n");
     return 2;
@@ -108,6 +111,13 @@ int main(int argc, char** argv) {
   live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
   ShowStart start;
   if (!start_scene.empty()) find_show_start(start_scene.c_str(), &start);
+  sound_setup.no_sound = no_sound;
+  sound_setup.audio_device = live.audio_device;
+  sound_setup.audio_device_given = app.count("--audio-device") > 0;
+  SetupChoice sound_choice;
+  if (auto code = initial_sound_choice(sound_setup, &sound_choice)) return *code;
+  live.sound = sound_choice.sound;
+  live.audio_device = sound_choice.audio_device;
   LiveBackend backend(live);
   std::string error;
   if (!backend.open(&error)) {
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
+  if (auto code = run_sound_setup(backend, sound_setup, &sound_choice)) return *code;
   backend.set_data_dirs(data_search_path(data_dir));
   int code = backend.run([&] {
     int show_code;

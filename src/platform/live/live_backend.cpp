@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -167,15 +168,26 @@ void LiveBackend::timer_loop() {
   std::unique_lock<std::mutex> lock(timer_mutex_);
   while (!timer_stop_) {
     // Every tick that is due fires, however late the wake-up: the clock is
-    // caught up, never slowed.
-    int64_t due = static_cast<int64_t>(std::floor(ticks_due(Clock::now())));
+    // caught up, never slowed. With sound, a tick is due once the playback
+    // position is nearer to it than to the one before.
+    Clock::time_point now = Clock::now();
+    double position = ticks_due(now);
+    bool audio = audio_clock_running_.load();
+    int64_t due = static_cast<int64_t>(std::floor(audio ? position + 0.5 : position));
     while (ticks_fired_.load() < due) {
       timer_routine_();
       ticks_fired_.fetch_add(1);
     }
-    // Sleep until about when the next tick falls due.
-    auto next = Clock::now() + std::chrono::microseconds(2000);
-    if (!audio_clock_running_.load()) next = period_start(ticks_fired_.load() + 1);
+    Clock::time_point next;
+    if (audio) {
+      // Wake when the position reaches the next tick's midpoint; the audio
+      // callback's jitter is caught at the next wake-up.
+      double wait = (static_cast<double>(ticks_fired_.load()) + 0.5 - position) / kTicksPerSecond;
+      wait = std::clamp(wait, 0.0002, 0.005);
+      next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+    } else {
+      next = period_start(ticks_fired_.load() + 1);
+    }
     timer_cv_.wait_until(lock, next, [this] { return timer_stop_; });
   }
 }
@@ -230,6 +242,10 @@ void LiveBackend::handle_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          redraw_needed_ = true;
+        break;
       case SDL_QUIT:
         quit_requested_.store(true);
         keyboard_.store(kEscapeMake);
@@ -243,10 +259,7 @@ void LiveBackend::handle_events() {
           if (!e.key.repeat) save_screenshot();
         } else if (!e.key.repeat && !quit_requested_.load()) {
           keyboard_.store(scan_code_set1(sc));
-          // Escape stays down until the show has ended: check_escape reads
-          // the port once per frame, and a tap whose release arrives in the
-          // same batch of events would otherwise never be seen.
-          if (sc == SDL_SCANCODE_ESCAPE) quit_requested_.store(true);
+          if (sc == SDL_SCANCODE_ESCAPE) escape_pressed_.store(true);
         }
         break;
       }
@@ -268,6 +281,10 @@ void LiveBackend::handle_events() {
 
 void LiveBackend::reset_for_next_show() {
   if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
+}
+
+bool LiveBackend::user_quit() const {
+  return quit_requested_.load() || escape_seen_.load();
 }
 
 int LiveBackend::run(const std::function<int()>& demo) {
@@ -292,13 +309,22 @@ int LiveBackend::run(const std::function<int()>& demo) {
     SDL_TLSCleanup();
     demo_done_.store(true);
   });
-  FrameImage frame;
+  static FrameImage frame, shown;
   uint64_t seen = 0;
   Clock::time_point last_present = Clock::now();
+  bool shown_valid = false;
   while (!demo_done_.load()) {
     handle_events();
     if (mailbox_.take_if_newer(&frame, &seen)) {
-      presenter_.present(frame, options_.scale_mode);  // waits for the refresh (vsync)
+      // A frame the same as the one on screen (a card held, a still palette)
+      // is not drawn again: the window already shows it.
+      bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0;
+      if (!same || redraw_needed_) {
+        presenter_.present(frame, options_.scale_mode);  // waits for the refresh (vsync)
+        shown = frame;
+        shown_valid = true;
+        redraw_needed_ = false;
+      }
       Clock::time_point now = Clock::now();
       if (frames_presented_ == 0)
         first_frame_ms_ = std::chrono::duration<double, std::milli>(now - run_start_).count();
@@ -308,6 +334,9 @@ int LiveBackend::run(const std::function<int()>& demo) {
       }
       last_present = now;
       ++frames_presented_;
+    } else if (redraw_needed_ && shown_valid) {
+      presenter_.present(shown, options_.scale_mode);  // the window was exposed or resized
+      redraw_needed_ = false;
     } else {
       SDL_Delay(1);
     }

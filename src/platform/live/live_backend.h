@@ -43,7 +43,7 @@ class LiveBackend : public Backend {
   int run(const std::function<int()>& demo);
   // True once the user asked to end the show (Escape, the window's close
   // button, a signal).
-  bool user_quit() const { return quit_requested_.load() || keyboard_.load() == kEscapeMake; }
+  bool user_quit() const;
   // Puts the keyboard back to "Escape released" for another show (--loop).
   void reset_for_next_show();
   void print_stats() const;
@@ -52,7 +52,20 @@ class LiveBackend : public Backend {
   void* sdl_window() const { return window_; }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
-  uint8_t keyboard_byte() override { return keyboard_.load(); }
+  // For the setup screen, which draws into the same window before the show
+  // and then settles the sound output the show opens.
+  void choose_sound(bool sound, const std::string& audio_device) {
+    options_.sound = sound;
+    options_.audio_device = audio_device;
+  }
+
+  // The last scan code, except that an Escape press is seen at least once
+  // even when it is released before the demo's next look at the port.
+  uint8_t keyboard_byte() override {
+    uint8_t code = escape_pressed_.exchange(false) ? kEscapeMake : keyboard_.load();
+    if (code == kEscapeMake) escape_seen_.store(true);
+    return code;
+  }
   bool in_retrace() override;
   void idle_until_retrace() override;
   void frame_complete() override;
@@ -95,6 +108,8 @@ class LiveBackend : public Backend {
 
   std::atomic<uint8_t> keyboard_{kEscapeBreak};
   std::atomic<bool> quit_requested_{false};
+  std::atomic<bool> escape_pressed_{false};
+  std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
 
   // Retrace and clock: periods of 17045 / 1193182 s from clock_origin_.
   Clock::duration period_;
@@ -116,10 +131,11 @@ class LiveBackend : public Backend {
 
   FrameMailbox mailbox_;
   std::atomic<bool> demo_done_{false};
+  bool redraw_needed_ = false;  // main thread only
 
   // --stats figures.
   std::atomic<uint64_t> frames_drawn_{0};
-  uint64_t frames_presented_ = 0;
+  uint64_t frames_presented_ = 0;  // complete frames taken for the screen
   double longest_present_gap_ms_ = 0;
   std::atomic<double> max_clock_offset_ticks_{0};
   Clock::time_point run_start_;

@@ -6,5 +6,8 @@
 // One in-place pass over rows first_row..last_row of buffer_b, pixel by pixel
 // in increasing order, neighbours by linear position.
 void smooth_heights_plain(int first_row, int last_row);
+// The same pass with the left value carried in a register (the portable
+// fast form, used where SSE2 is missing).
+void smooth_heights_carried(int first_row, int last_row);
 // The band of back_buffer from scene_picture displaced by buffer_b.
 void refract_picture_plain();

@@ -5,8 +5,14 @@
 #include "scenes/middle/picture_distortion.h"
 
 void refract_picture() {
-  const uint8_t* h = buffer_b;
-  int32_t sample[kScreenWidth];
+  // Local copies: stores through back_buffer could otherwise alias the
+  // global pointers and force a reload per pixel.
+  const uint8_t* const h = buffer_b;
+  const uint8_t* const picture = scene_picture;
+  uint8_t* const frame = back_buffer;
+  // Positions are below 64000, so 16-bit arithmetic, which wraps, still gives
+  // them exactly and fits twice as many lanes in a vector.
+  uint16_t sample[kScreenWidth];
   for (int y = 15; y <= 184; ++y) {
     const int row = y * kScreenWidth;
     const uint8_t* up = h + row - kScreenWidth;
@@ -15,11 +21,17 @@ void refract_picture() {
     const uint8_t* right = h + row + 1;
     for (int x = 0; x < kScreenWidth; ++x) {
       // row_offsets[y + dy] + x + dx, with row_offsets[r] = r * 320.
-      const int32_t dy = static_cast<int32_t>(up[x]) - down[x];
-      const int32_t dx = static_cast<int32_t>(left[x]) - right[x];
-      sample[x] = row + dy * kScreenWidth + x + dx;
+      const uint16_t dy = static_cast<uint16_t>(up[x] - down[x]);
+      const uint16_t dx = static_cast<uint16_t>(left[x] - right[x]);
+      sample[x] = static_cast<uint16_t>(row + x + dy * kScreenWidth + dx);
     }
-    uint8_t* out = back_buffer + row;
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = scene_picture[sample[x]];
+    uint8_t* const out = frame + row;
+    // Four to a pass, so the loop's own count costs little beside the loads.
+    for (int x = 0; x < kScreenWidth; x += 4) {
+      out[x] = picture[sample[x]];
+      out[x + 1] = picture[sample[x + 1]];
+      out[x + 2] = picture[sample[x + 2]];
+      out[x + 3] = picture[sample[x + 3]];
+    }
   }
 }

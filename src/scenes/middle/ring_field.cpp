@@ -8,6 +8,24 @@
 
 RingWindowOffsets ring_windows;
 
+namespace {
+
+// Row helpers over distinct buffers, so the compiler may vectorise them.
+void add_rows(uint8_t* __restrict out, const uint8_t* __restrict first,
+              const uint8_t* __restrict second, int count) {
+  // Both terms are at most 52, so the byte sum never wraps.
+  for (int x = 0; x < count; ++x) out[x] = static_cast<uint8_t>(first[x] + second[x]);
+}
+
+void double_row(uint8_t* __restrict out, const uint8_t* __restrict in) {
+  for (int x = 0; x < 160; ++x) {
+    out[2 * x] = in[x];
+    out[2 * x + 1] = in[x];
+  }
+}
+
+}  // namespace
+
 void build_ring_table() {
   uint8_t* ring_table = buffer_c;
   const long double frequency = 0.2f;  // radians per pixel of distance
@@ -48,20 +66,14 @@ void sum_ring_windows() {
   for (int y = 0; y < 100; ++y) {
     const uint8_t* first = ring_table + row_offsets[y + w.oy1] + w.ox1;
     const uint8_t* second = ring_table + row_offsets[y + w.oy2] + w.ox2;
-    uint8_t* out = buffer_s + y * 160;
-    // Both terms are at most 52, so the byte sum never wraps.
-    for (int x = 0; x < 160; ++x) out[x] = static_cast<uint8_t>(first[x] + second[x]);
+    add_rows(buffer_s + y * 160, first, second, 160);
   }
 }
 
 void double_pixels() {
   for (int y = 0; y < 100; ++y) {
-    const uint8_t* in = buffer_s + y * 160;
     uint8_t* out = buffer_b + 2 * y * kScreenWidth;
-    for (int x = 0; x < 160; ++x) {
-      out[2 * x] = in[x];
-      out[2 * x + 1] = in[x];
-    }
+    double_row(out, buffer_s + y * 160);
     std::memcpy(out + kScreenWidth, out, kScreenWidth);
   }
 }

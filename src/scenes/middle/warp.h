@@ -50,6 +50,9 @@ void animate_warp_points();
 // (count >= 2), in round-toward-zero arithmetic; the caller's rounding mode is
 // restored on return.
 void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out);
+// The same samples computed without the unit's rounding mode (what platforms
+// that cannot change it run); for tests that the two agree.
+void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoint* out);
 // The four sample_polyline calls that rebuild the edge arrays.
 void sample_warp_edges();
 // Fills back_buffer from scene_picture through the patch of the current edges.

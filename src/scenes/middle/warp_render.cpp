@@ -1,5 +1,6 @@
 // The warp's per-frame patch: corners and column records in floating point,
 // then the pixels in 12.20 fixed point.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Builds the show for the browser into web/dist/ (index.html, app.js,
+# moonlark.js, moonlark.wasm, with the data files built in) and serves it on
+# 127.0.0.1.
+#
+# usage: bash scripts/web.sh [--build-only] [--tests] [--port N] [--out DIR]
+#   --build-only  build, do not serve
+#   --tests       also build the core's unit tests for Node.js
+#   --port N      serve on port N (default: 8000)
+#   --out DIR     put the page in DIR (default: web/dist)
+# WEB_BUILD_DIR sets the build directory (default: build-web), MOONLARK_DATA_DIR
+# where ember.cmp and moonlark.xm are taken from (default: data).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+build_only=0
+tests=OFF
+port=8000
+out=$root/web/dist
+while (($#)); do
+  case $1 in
+    --build-only) build_only=1 ;;
+    --tests) tests=ON ;;
+    --port) port=${2:?--port needs a number}; shift ;;
+    --out) out=${2:?--out needs a directory}; shift ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown argument: $1 (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+if ! [[ $port =~ ^[0-9]+$ ]] || ((port < 1 || port > 65535)); then
+  echo "web.sh: --port must be a number from 1 to 65535" >&2
+  exit 2
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+build=${WEB_BUILD_DIR:-$root/build-web}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+
+# --- tools ------------------------------------------------------------------------------
+packages=(emscripten dpkg-dev g++ cmake python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# emcc runs its JavaScript parts with the machine's Node.js, which finds
+# Debian's node modules only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+
+# --- libxmp's source, from Debian's own source package --------------------------------------
+# Source entries (deb-src) mirror the machine's Debian package entries.
+write_deb_src() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f && $f != */moonlark-deb-src.sources ]] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb([ \t]|\n|$)/ && /(^|\n)URIs:[^\n]*debian/ {
+           gsub(/(^|\n)#[^\n]*/, "")
+           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done
+  if [[ -f /etc/apt/sources.list ]]; then
+    awk '$1 == "deb" && /debian/ { $1 = "deb-src"; print }' /etc/apt/sources.list > "$build/deb-src.list"
+  fi
+}
+has_deb_src() {
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
+}
+xmp=$build/libxmp
+if [[ ! -f $xmp/src/player.c ]]; then
+  if ! has_deb_src; then
+    echo "adding Debian source entries (deb-src) for apt-get source" >&2
+    write_deb_src > "$build/moonlark-deb-src.sources"
+    "${sudo_cmd[@]}" cp "$build/moonlark-deb-src.sources" /etc/apt/sources.list.d/moonlark-deb-src.sources
+    if [[ -s $build/deb-src.list ]]; then
+      "${sudo_cmd[@]}" cp "$build/deb-src.list" /etc/apt/sources.list.d/moonlark-deb-src.list
+    fi
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  rm -rf "$build/libxmp-source"
+  mkdir -p "$build/libxmp-source"
+  (cd "$build/libxmp-source" && apt-get source -qq libxmp >/dev/null 2>"$build/libxmp-source.log") || {
+    cat "$build/libxmp-source.log" >&2
+    echo "web.sh: apt-get source libxmp failed" >&2
+    exit 1
+  }
+  src=$(find "$build/libxmp-source" -mindepth 3 -maxdepth 3 -name player.c -path '*/src/*' -printf '%h\n' | head -1)
+  [[ -n $src ]] || { echo "web.sh: no libxmp source in $build/libxmp-source" >&2; exit 1; }
+  rm -rf "$xmp"
+  mv "$(dirname "$src")" "$xmp"
+fi
+
+# --- the data files, built into the module --------------------------------------------------
+embed=$build/moonlark_embed
+if [[ ! -x $embed || tools/embed/embed.cpp -nt $embed ]]; then
+  c++ -O2 -std=c++17 tools/embed/embed.cpp -o "$embed"
+fi
+embed_args=()
+data_dir=${MOONLARK_DATA_DIR:-data}
+for name in ember.cmp moonlark.xm; do
+  if [[ -f $data_dir/$name ]]; then
+    embed_args+=("$name" "$data_dir/$name")
+  else
+    echo "web.sh: $data_dir/$name is missing; the page will do without it" >&2
+  fi
+done
+"$embed" "$build/embedded_data.cpp.new" "${embed_args[@]}"
+if cmp -s "$build/embedded_data.cpp.new" "$build/embedded_data.cpp"; then
+  rm "$build/embedded_data.cpp.new"
+else
+  mv "$build/embedded_data.cpp.new" "$build/embedded_data.cpp"
+fi
+
+# --- the module ---------------------------------------------------------------------------
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+emcmake cmake -S web -B "$build/cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=node \
+  -DXMP_SOURCE_DIR="$xmp" -DMOONLARK_EMBEDDED_CPP="$build/embedded_data.cpp" \
+  -DMOONLARK_WEB_TESTS="$tests" >/dev/null
+cmake --build "$build/cmake" -j"$jobs"
+
+rm -f "$out"/index.html "$out"/app.js "$out"/moonlark.js "$out"/moonlark.wasm
+cp web/index.html web/app.js "$build/cmake/moonlark.js" "$build/cmake/moonlark.wasm" "$out/"
+wasm_gz=$(gzip -9c "$out/moonlark.wasm" | wc -c)
+js_gz=$(gzip -9c "$out/moonlark.js" | wc -c)
+echo "web page in $out: moonlark.wasm $((wasm_gz / 1024)) KB + moonlark.js $((js_gz / 1024)) KB gzipped"
+
+((build_only)) && exit 0
+echo "Moonlark: open http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+exec python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Tests the browser build: builds the page and the core's unit tests with
+# emscripten (scripts/web.sh), runs the unit tests on Node.js, then the page in
+# a headless Chromium against the native program's frames (web/test/browser_test.py).
+#
+# usage: bash scripts/web_test.sh MOONLARK_EXE [WORK_DIR]
+#   MOONLARK_EXE  the native program (its `frames` output is the reference)
+#   WORK_DIR      build and scratch directory (default: build-web-test)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+if (($# < 1)); then
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+exe=$(realpath "$1")
+work=${2:-$root/build-web-test}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+[[ -x $exe ]] || { echo "web_test.sh: $exe is not an executable" >&2; exit 2; }
+
+# One run at a time per work directory.
+exec 9>"$work/.lock"
+flock 9
+
+packages=(chromium chromium-driver python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+echo "== building the page and the unit tests (emscripten)"
+WEB_BUILD_DIR=$work/build bash scripts/web.sh --build-only --tests --out "$work/dist" > "$work/build.log" 2>&1 || {
+  tail -50 "$work/build.log" >&2
+  echo "web_test.sh: the browser build failed (log: $work/build.log)" >&2
+  exit 1
+}
+tail -1 "$work/build.log"
+
+echo "== unit tests on Node.js"
+# Cases that cannot run under Node.js, with the reason:
+#  - Driver.StartupFailuresPrintTheirTextAndExitWithOne,
+#    Driver.SceneDataThatCannotServeAsAPictureIsRefused: they capture stderr
+#    by duplicating file descriptor 2, which emscripten's file system cannot
+#    do for the terminal streams (dup of fd 2 fails).
+declare -A filters=(
+  [driver_test]='-Driver.StartupFailuresPrintTheirTextAndExitWithOne:Driver.SceneDataThatCannotServeAsAPictureIsRefused'
+)
+tests_dir=$work/build/cmake
+mapfile -t unit_tests < "$tests_dir/web_tests.txt"
+((${#unit_tests[@]})) || { echo "web_test.sh: no unit tests were built" >&2; exit 1; }
+mkdir -p "$work/unit"
+run_unit() {
+  local name=$1 filter=$2
+  local args=()
+  [[ -n $filter ]] && args+=("--gtest_filter=$filter")
+  if (cd "$tests_dir" && node --no-experimental-fetch "$name.js" "${args[@]}") > "$work/unit/$name.log" 2>&1; then
+    echo "ok   $name ($(grep -E '^\[  PASSED  \]' "$work/unit/$name.log" | sed 's/.*\] //'))"
+  else
+    echo "FAIL $name"
+    tail -40 "$work/unit/$name.log"
+    return 1
+  fi
+}
+pids=()
+names=()
+for name in "${unit_tests[@]}"; do
+  run_unit "$name" "${filters[$name]:-}" > "$work/unit/$name.result" &
+  pids+=($!)
+  names+=("$name")
+done
+unit_failed=0
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || unit_failed=1
+  cat "$work/unit/${names[$i]}.result"
+done
+
+echo "== the page in headless Chromium"
+browser_failed=0
+python3 web/test/browser_test.py "$work/dist" "$exe" "$work/browser" || browser_failed=1
+
+if ((unit_failed || browser_failed)); then
+  echo "web_test.sh: failed" >&2
+  exit 1
+fi
+echo "web_test.sh: all passed"

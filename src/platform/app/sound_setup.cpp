@@ -1,0 +1,58 @@
+#include "platform/app/sound_setup.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/live/key_script.h"
+#include "platform/live/live_backend.h"
+#include "platform/live/setup_dialog.h"
+
+namespace {
+
+void save(const SetupChoice& choice) {
+  std::string error;
+  const std::string path = setup_config_path();
+  if (save_setup_config(path, choice, &error))
+    std::fprintf(stderr, "moonlark: sound setup saved in %s\n", path.c_str());
+  else
+    std::fprintf(stderr, "moonlark: warning: sound setup not saved: %s\n", error.c_str());
+}
+
+}  // namespace
+
+void add_sound_setup_options(CLI::App& app, SoundSetupOptions* options) {
+  app.add_flag("--setup", options->setup,
+               "Choose the sound output on a setup screen before the show (default: use the saved "
+               "setup)");
+  app.add_flag("--save-setup", options->save,
+               "Save the sound choice (from --setup, --no-sound or --audio-device) as the default "
+               "for later starts (default: not saved)");
+}
+
+std::optional<int> initial_sound_choice(const SoundSetupOptions& options, SetupChoice* choice) {
+  const bool from_command_line = options.no_sound || options.audio_device_given;
+  if (options.save && !options.setup && !from_command_line) {
+    std::fprintf(stderr, "moonlark: --save-setup needs --setup, --no-sound or --audio-device\n");
+    return 2;
+  }
+  std::vector<std::string> warnings;
+  *choice = load_setup_config(setup_config_path(), &warnings);
+  for (const std::string& w : warnings)
+    std::fprintf(stderr, "moonlark: warning: %s; using the default sound setup\n", w.c_str());
+  if (options.audio_device_given) *choice = SetupChoice{true, options.audio_device};
+  if (options.no_sound) *choice = SetupChoice{false, ""};
+  if (options.save && !options.setup) save(*choice);
+  return std::nullopt;
+}
+
+std::optional<int> run_sound_setup(LiveBackend& backend, const SoundSetupOptions& options,
+                                   SetupChoice* choice) {
+  start_key_script();  // only when an automated run asks for it
+  if (options.setup) {
+    if (run_setup_dialog(backend.sdl_window(), backend.sdl_renderer(), choice) == SetupOutcome::kQuit)
+      return 0;
+    if (options.save) save(*choice);
+  }
+  backend.choose_sound(choice->sound, choice->audio_device);
+  return std::nullopt;
+}

@@ -1,0 +1,154 @@
+#include "platform/setup_config.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const char* space = " \t\r";
+  const size_t first = s.find_first_not_of(space);
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(space) - first + 1);
+}
+
+bool has_control_bytes(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 0x20 && c != '\t' && c != '\r') return true;
+  return s.find('\x7F') != std::string::npos;
+}
+
+// mkdir -p for the directories above `path`; new ones are private.
+bool make_parent_directories(const std::string& path, std::string* error) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string dir = path.substr(0, slash);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = "cannot create " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string setup_config_path() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // XDG base directories must be absolute; a relative one is ignored.
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/moonlark/setup.conf";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.config/moonlark/setup.conf";
+  return "";
+}
+
+SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>* warnings) {
+  SetupChoice choice;
+  int line_number = 0;
+  size_t start = 0;
+  auto broken = [&](const std::string& why) {
+    warnings->push_back("line " + std::to_string(line_number) + ": " + why);
+    return SetupChoice{};
+  };
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++line_number;
+    if (end - start > kMaxConfigLine) return broken("longer than " + std::to_string(kMaxConfigLine) + " bytes");
+    const std::string raw = text.substr(start, end - start);
+    start = end + 1;
+    if (has_control_bytes(raw)) return broken("holds control characters");
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return broken("not of the form key = value");
+    const std::string key = trim(line.substr(0, equals));
+    const std::string value = trim(line.substr(equals + 1));
+    if (key == "sound") {
+      if (value == "on") {
+        choice.sound = true;
+      } else if (value == "off") {
+        choice.sound = false;
+      } else {
+        return broken("sound must be on or off");
+      }
+    } else if (key == "audio_device") {
+      choice.audio_device = value;
+    } else {
+      // A newer version's setting: skipped, the rest still counts.
+      warnings->push_back("line " + std::to_string(line_number) + ": unknown setting '" +
+                          key.substr(0, 64) + "' ignored");
+    }
+  }
+  return choice;
+}
+
+SetupChoice load_setup_config(const std::string& path, std::vector<std::string>* warnings) {
+  if (path.empty()) return {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno));
+    return {};
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  bool failed = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    text.append(buf, n);
+    if (text.size() > kMaxConfigSize) break;
+  }
+  failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    warnings->push_back("cannot read " + path);
+    return {};
+  }
+  if (text.size() > kMaxConfigSize) {
+    warnings->push_back(path + " is larger than " + std::to_string(kMaxConfigSize) + " bytes");
+    return {};
+  }
+  std::vector<std::string> problems;
+  SetupChoice choice = parse_setup_config(text, &problems);
+  for (const std::string& p : problems) warnings->push_back(path + ", " + p);
+  return choice;
+}
+
+std::string format_setup_config(const SetupChoice& choice) {
+  std::string text = "# moonlark sound setup, written by moonlark --save-setup\n";
+  text += std::string("sound = ") + (choice.sound ? "on" : "off") + "\n";
+  if (choice.sound && !choice.audio_device.empty()) text += "audio_device = " + choice.audio_device + "\n";
+  return text;
+}
+
+bool save_setup_config(const std::string& path, const SetupChoice& choice, std::string* error) {
+  if (path.empty()) {
+    *error = "no configuration directory (neither XDG_CONFIG_HOME nor HOME is set)";
+    return false;
+  }
+  if (has_control_bytes(choice.audio_device) || choice.audio_device.size() > kMaxConfigLine / 2) {
+    *error = "the audio output's name cannot be saved";
+    return false;
+  }
+  if (!make_parent_directories(path, error)) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string text = format_setup_config(choice);
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool synced = fsync(fd) == 0;
+  const bool closed = close(fd) == 0;
+  if (!written || !synced || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,34 @@
+// The page hooks behind page.h. Each forwards to a function that web/app.js
+// puts on the module object before the module starts.
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+EM_JS(void, page_present, (const uint8_t* rgba, int32_t frame), {
+  Module["moonlarkPresent"](HEAPU8.subarray(rgba, rgba + 256000), frame);
+});
+
+// The two waits suspend the show (asyncify) until the promise settles. They
+// are imported under their own names, so page.h's functions wrap them.
+EM_ASYNC_JS(void, js_wait_animation_frame, (), {
+  await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+});
+
+EM_ASYNC_JS(void, js_yield, (), {
+  await new Promise(function(resolve) { setTimeout(resolve, 0); });
+});
+
+void page_wait_animation_frame() { js_wait_animation_frame(); }
+void page_yield() { js_yield(); }
+
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+
+EM_JS(double, page_audio_time, (), { return Module["moonlarkAudioTime"](); });
+
+EM_JS(void, page_audio_start, (), { Module["moonlarkAudioStart"](); });
+
+EM_JS(void, page_audio_stop, (), { Module["moonlarkAudioStop"](); });
+
+EM_JS(void, page_note_state, (int32_t frames, int32_t ticks, int32_t flags), {
+  Module["moonlarkState"](frames, ticks, flags);
+});

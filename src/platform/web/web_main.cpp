@@ -1,0 +1,111 @@
+// The entry points the page calls. A show runs inside moonlark_play or
+// moonlark_play_offline (called asynchronously: the show suspends at every
+// frame) and returns its exit code when it ends.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/demo.h"
+#include "driver/shared.h"
+#include "driver/timeline.h"
+#include "platform/backend.h"
+#include "platform/offline/offline_backend.h"
+#include "platform/web/page.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+WebBackend* live_backend = nullptr;
+
+// The page's frames between two turns it gets while an offline show runs.
+constexpr int64_t kOfflineFramesPerTurn = 200;
+
+int run_demo(Backend& backend, const ShowStart& start) {
+  set_backend(&backend);
+  int code = 0;
+  try {
+    demo_main_at(start);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  set_backend(nullptr);
+  return code;
+}
+
+}  // namespace
+
+extern "C" {
+
+// 1 if `scene` is a scene the show can start at.
+EMSCRIPTEN_KEEPALIVE int moonlark_has_scene(const char* scene) {
+  ShowStart start;
+  return find_show_start(scene, &start) ? 1 : 0;
+}
+
+// The tick (= frame of a whole offline show) at which a scene begins; -1 if
+// it is not a scene.
+EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
+  ShowStart start;
+  return find_show_start(scene, &start) ? start.ticks : -1;
+}
+
+// 1 if the scene is built, 0 if the timeline holds a stand-in for it.
+EMSCRIPTEN_KEEPALIVE int moonlark_scene_built(const char* scene) {
+  size_t step = find_timeline_step(scene);
+  return step < timeline_length && timeline[step].built ? 1 : 0;
+}
+
+// Plays the show from `scene` on the page's clock and audio. Returns the
+// exit code; -1 for an unknown scene.
+EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound) {
+  ShowStart start;
+  if (!find_show_start(scene, &start)) return -1;
+  WebBackend backend(sound != 0);
+  backend.set_ticks_source(&ticks);
+  live_backend = &backend;
+  int code = run_demo(backend, start);
+  live_backend = nullptr;
+  return code;
+}
+
+// Runs the show from `scene` on the offline clock (one tick per frame, no
+// sound) and shows frame `frame`, numbered as in a whole offline show (the
+// scene's first frame has the number of its entry tick). Returns the exit
+// code, -1 for an unknown scene, -2 for a frame before the scene.
+EMSCRIPTEN_KEEPALIVE int moonlark_play_offline(const char* scene, int frame) {
+  ShowStart start;
+  if (!find_show_start(scene, &start)) return -1;
+  if (frame < start.ticks) return -2;
+  const int64_t local = frame - start.ticks;
+  OfflineBackend backend;
+  backend.set_ticks_source(&ticks);
+  backend.set_quiet(true);
+  backend.on_frame = [&](const OfflineFrame& f) {
+    if (f.index == local) {
+      static uint8_t rgba[64000 * 4];
+      frame_to_rgba(f.screen, *f.dac, rgba);
+      page_present(rgba, static_cast<int32_t>(f.index + start.ticks));
+    } else if (f.index % kOfflineFramesPerTurn == 0) {
+      page_note_state(static_cast<int32_t>(f.index + start.ticks), f.ticks, 0);
+      page_yield();
+    }
+  };
+  // Past the frame asked for, Escape ends the show through shutdown.
+  backend.press_escape_at_frame(local);
+  return run_demo(backend, start);
+}
+
+EMSCRIPTEN_KEEPALIVE void moonlark_key(int code) {
+  if (live_backend) live_backend->key_event(static_cast<uint8_t>(code));
+}
+
+// Interleaved signed 16-bit stereo frames for the audio callback; silence when
+// no show plays.
+EMSCRIPTEN_KEEPALIVE const int16_t* moonlark_audio(int frames, double playback_time) {
+  static int16_t silence[2 * 16384];
+  if (!live_backend) return silence;
+  return live_backend->render_audio(frames, playback_time);
+}
+
+}  // extern "C"

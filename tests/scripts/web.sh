@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# The browser build: unit tests on Node.js and the page in headless Chromium.
+# Called by ctest as: web.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+exec bash "$2/scripts/web_test.sh" "$1" "$3/web-test"
