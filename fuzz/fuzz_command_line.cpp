@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,17 @@ int __wrap__ZN11LiveBackend3runERKSt8functionIFivEE(LiveBackend*, const void*) {
 bool __wrap__ZN11LiveBackend18list_audio_devicesEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(std::string*) {
   return true;
 }
+}
+
+// --save-setup writes the saved setup: into a directory of our own, removed
+// at exit, never the user's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static std::string config = "/tmp/moonlark-fuzz-config-XXXXXX";
+  if (!mkdtemp(config.data())) std::abort();
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("HOME", config.c_str(), 1);
+  std::atexit([] { std::filesystem::remove_all(config); });
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/xm_player.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -269,6 +270,28 @@ TEST_F(BadInput, FramesOntoAFullTmpfs) {
   EXPECT_FALSE(left.csv);
   EXPECT_EQ(left.partial, 0);
   EXPECT_GT(left.pngs, 0) << "the frames before the disk filled stay, each whole";
+}
+
+}  // namespace
+
+namespace {
+
+// Modules that once brought the player down while it played (found by the
+// module fuzzer, kept in its corpus): they load and play, or are refused,
+// without a fault.
+TEST(BadModule, PlaysOrIsRefusedWithoutAFault) {
+  for (const char* name : {"crash-envelope-position-without-instruments"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes = read_file(std::string(MOONLARK_SOURCE_DIR) + "/tests/fuzz_corpus/fuzz_module/" + name);
+    ASSERT_FALSE(bytes.empty());
+    XmPlayer player;
+    std::string error;
+    if (!player.load(bytes, &error)) continue;
+    ASSERT_TRUE(player.start());
+    std::vector<int16_t> out(2 * 4096);
+    for (int i = 0; i < 50; ++i) player.render(out.data(), 4096);
+    player.release();
+  }
 }
 
 }  // namespace

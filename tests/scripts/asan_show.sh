@@ -54,5 +54,5 @@ run "scene data one byte short" 1 "$exe" --data-dir "$work/data" frames "$work/f
 printf 'garbage' > "$work/data/moonlark.xm"; cp "$work/data/high.cmp" "$work/data/ember.cmp"
 run "garbage module" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --to 10
 run "frames into a missing directory" 1 "$exe" frames "$work/missing"
-run "live end card on dummy drivers" 0 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --start end_card
+run "live end card on dummy drivers" 0 env XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --start end_card
 exit $failed

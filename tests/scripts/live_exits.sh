@@ -11,7 +11,10 @@ if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   export SDL_AUDIODRIVER=dummy
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$(realpath "$1")" "$(realpath "$2")" "$work"
+  # No saved setup of this machine's user changes the sound output.
+  export XDG_CONFIG_HOME=$work/config
+  source "$(dirname "$0")/lib/xvfb.sh"
+  in_xvfb bash "$0" --inside "$(realpath "$1")" "$(realpath "$2")" "$work"
   exit
 fi
 exe=$2 src=$3 work=$4

@@ -19,6 +19,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config  # no saved setup changes the sound output
 failed=0
 verdict() {  # label code expected
   if [[ $2 -ne $3 ]] || grep -q 'ThreadSanitizer' "$work/err"; then
