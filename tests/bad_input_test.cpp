@@ -280,7 +280,7 @@ namespace {
 // module fuzzer, kept in its corpus): they load and play, or are refused,
 // without a fault.
 TEST(BadModule, PlaysOrIsRefusedWithoutAFault) {
-  for (const char* name : {"crash-envelope-position-without-instruments"}) {
+  for (const char* name : {"crash-envelope-position-without-instruments", "crash-envelope-position-with-instruments"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes = read_file(std::string(MOONLARK_SOURCE_DIR) + "/tests/fuzz_corpus/fuzz_module/" + name);
     ASSERT_FALSE(bytes.empty());
