@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev
           libcli11-dev libfreetype-dev fonts-dejavu-core libgtest-dev
           libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox xvfb xauth
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev valgrind xdotool
           emscripten dpkg-dev python3 chromium chromium-driver)
 missing=()
 for p in "${packages[@]}"; do

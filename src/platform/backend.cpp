@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/embedded_data.h"
@@ -64,12 +66,29 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       *error = path + " is a directory";
       return false;
     }
+    // A device or a pipe may never end (/dev/zero): only plain files are read.
+    if (!S_ISREG(st.st_mode)) {
+      *error = path + " is not a regular file";
+      return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kLargestDataFile) {
+      *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
+      return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       *error = path + " cannot be read";
       return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+      bytes->reserve(static_cast<size_t>(st.st_size));
+      bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+      bytes->clear();
+      bytes->shrink_to_fit();
+      *error = path + " is too large for the free memory";
+      return false;
+    }
     if (in.bad()) {
       *error = path + " cannot be read";
       return false;
@@ -96,7 +115,7 @@ LoadedFile Backend::load_file(const char* name) {
     fatal_exit(text.c_str());
   }
   MemoryBlock block;
-  if (bytes.size() > 0xFFFFF000u || !alloc_block(static_cast<uint32_t>(bytes.size()), &block)) {
+  if (bytes.size() > kLargestDataFile || !alloc_block(static_cast<uint32_t>(bytes.size()), &block)) {
     std::string text = std::string("Cannot load file \"") + name + "\": not enough memory.";
     fatal_exit(text.c_str());
   }

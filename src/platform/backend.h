@@ -32,6 +32,10 @@ struct Dac {
   }
 };
 
+// The largest data file a memory block can hold (sizes are 32-bit, in whole
+// 4096-byte pages). A larger file is refused before any of it is read.
+inline constexpr uint64_t kLargestDataFile = 0xFFFFF000u;
+
 class Backend {
  public:
   Backend();

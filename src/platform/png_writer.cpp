@@ -31,12 +31,14 @@ bool write_png(const std::string& path, int width, int height, int color_type,
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
+    int write_errno = errno;  // what the failed fwrite left, before cleanup changes it
     png_destroy_write_struct(&png, &info);
     std::fclose(fp);
     std::remove(tmp.c_str());
-    *error = path + ": write failed";
+    *error = path + ": write failed (" + std::strerror(write_errno ? write_errno : EIO) + ")";
     return false;
   }
+  errno = 0;
   png_init_io(png, fp);
   png_set_compression_level(png, 3);
   png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,

@@ -29,6 +29,24 @@ bool XmPlayer::load(const std::vector<uint8_t>& bytes, std::string* error) {
                                      : "the module cannot be loaded";
     return false;
   }
+  // libxmp 4.5 in FastTracker 2 mode can crash playing the envelope-position
+  // effect (Lxx): on a channel without an instrument, or whose instrument's
+  // envelope is not what it expects. The effect is dropped from every event;
+  // the show's own module never uses it, and another module only loses its
+  // envelope jumps instead of ending the program.
+  xmp_module_info info;
+  xmp_get_module_info(ctx_of(ctx_), &info);
+  if (info.mod) {
+    constexpr uint8_t kEnvelopePosition = 0x15;
+    for (int t = 0; t < info.mod->trk; ++t) {
+      xmp_track* track = info.mod->xxt[t];
+      for (int r = 0; track && r < track->rows; ++r) {
+        xmp_event& e = track->event[r];
+        if (e.fxt == kEnvelopePosition) e.fxt = e.fxp = 0;
+        if (e.f2t == kEnvelopePosition) e.f2t = e.f2p = 0;
+      }
+    }
+  }
   loaded_ = true;
   return true;
 }

@@ -304,6 +304,9 @@ int LiveBackend::run(const std::function<int()>& demo) {
     } catch (const ProgramExit& e) {
       exit_code = e.code;
     }
+    // SDL keeps per-thread state (its error text) for threads it did not
+    // create; this one ends here, so that state goes with it.
+    SDL_TLSCleanup();
     demo_done_.store(true);
   });
   static FrameImage frame, shown;

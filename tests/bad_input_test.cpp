@@ -1,0 +1,297 @@
+// What the user sees when the data files, the data directory or the frames
+// directory are wrong: one row per bad input, each with its message, its exit
+// code and what it must leave behind. Runs the real program.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/xm_player.h"
+#include "support/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out;  // stdout and stderr together
+};
+
+// Runs moonlark through /bin/sh, so a row can set limits (ulimit) first.
+Result run_moonlark(const std::string& shell_prefix, const std::string& args) {
+  std::string cmd = shell_prefix + " exec " + MOONLARK_EXE + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, "popen failed"};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), out};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::vector<uint8_t> source_file(const char* name) {
+  return read_file(std::string(MOONLARK_SOURCE_DIR) + "/data/" + name);
+}
+
+void make_sparse(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(ftruncate(fd, size), 0) << path;
+  ::close(fd);
+}
+
+// Files in `dir` whose names say a frame or the frame list was written
+// completely, or that were left half written.
+struct Leftovers {
+  int pngs = 0;
+  bool csv = false;
+  int partial = 0;
+};
+Leftovers leftovers(const std::string& dir) {
+  Leftovers l;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename();
+    if (name == "frames.csv") l.csv = true;
+    else if (name.ends_with(".part")) ++l.partial;
+    else if (name.ends_with(".png")) ++l.pngs;
+  }
+  return l;
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+enum class Csv { kWritten, kAbsent };
+
+struct Row {
+  const char* what;
+  // Prepares the data directory (holding a good picture and module to begin
+  // with) and may say where the frames go and what limits the shell sets.
+  std::function<void(const TempDir& data, std::string* frames_dir, std::string* shell)> prepare;
+  std::string frames_args;  // after "frames DIR"
+  int code;
+  const char* says;         // a part of the output; "" for a silent run
+  Csv csv;
+};
+
+class BadInput : public testing::Test {
+ protected:
+  void run_rows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      TempDir data, out;
+      data.write("ember.cmp", source_file("ember.cmp"));
+      data.write("moonlark.xm", source_file("moonlark.xm"));
+      std::string frames_dir = out.path(), shell;
+      row.prepare(data, &frames_dir, &shell);
+      if (HasFatalFailure()) return;
+      Result r = run_moonlark(shell, "--data-dir " + data.path() + " frames " + frames_dir + " " +
+                                         row.frames_args);
+      EXPECT_EQ(r.code, row.code) << r.out;
+      if (*row.says) {
+        EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
+      } else {
+        EXPECT_EQ(r.out, "");
+      }
+      Leftovers left = leftovers(frames_dir);
+      EXPECT_EQ(left.partial, 0) << "half-written files left in " << frames_dir;
+      EXPECT_EQ(left.csv, row.csv == Csv::kWritten);
+      if (row.code != 0 && std::string(row.what).find("disk") == std::string::npos) {
+        EXPECT_EQ(left.pngs, 0) << "a start-up failure draws no frame";
+      }
+    }
+  }
+};
+
+auto write_ember(std::vector<uint8_t> bytes) {
+  return [bytes](const TempDir& d, std::string*, std::string*) { d.write("ember.cmp", bytes); };
+}
+auto write_module(std::vector<uint8_t> bytes) {
+  return [bytes](const TempDir& d, std::string*, std::string*) { d.write("moonlark.xm", bytes); };
+}
+std::vector<uint8_t> prefix(std::vector<uint8_t> bytes, size_t n) {
+  bytes.resize(n);
+  return bytes;
+}
+
+TEST_F(BadInput, SceneDataFile) {
+  std::vector<uint8_t> picture = source_file("ember.cmp");
+  std::vector<uint8_t> large = picture;
+  large.resize(8u << 20, 0x5A);  // 8 MB: a picture with a long tail nobody reads
+  std::vector<uint8_t> high(64000, 255);  // every pixel past the 164 colours
+  std::vector<uint8_t> noise(64000);
+  uint32_t seed = 12345;
+  for (auto& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+
+  const std::string whole_show = "--from 100000";  // the whole show, no frame written
+  std::vector<Row> rows = {
+      // A --data-dir without the file falls back to the built-in copy, as the
+      // lookup order says: the show runs.
+      {"missing: the built-in copy is used",
+       [](const TempDir& d, std::string*, std::string*) { fs::remove(d.file("ember.cmp")); },
+       "--to 2", 0, "", Csv::kWritten},
+      {"empty", write_ember({}), "", 1, "\"ember.cmp\" is 0 bytes long", Csv::kAbsent},
+      {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "is 63999 bytes long", Csv::kAbsent},
+      {"a directory",
+       [](const TempDir& d, std::string*, std::string*) {
+         fs::remove(d.file("ember.cmp"));
+         fs::create_directory(d.file("ember.cmp"));
+       },
+       "", 1, "ember.cmp is a directory", Csv::kAbsent},
+      {"a device that never ends",
+       [](const TempDir& d, std::string*, std::string*) {
+         fs::remove(d.file("ember.cmp"));
+         fs::create_symlink("/dev/zero", d.file("ember.cmp"));
+       },
+       "", 1, "ember.cmp is not a regular file", Csv::kAbsent},
+      {"larger than any memory block (5 GB, sparse)",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), 5ll << 30); },
+       "", 1, "ember.cmp is too large (5368709120 bytes)", Csv::kAbsent},
+      {"larger than the free memory (1 GB under a 600 MB address-space limit)",
+       [](const TempDir& d, std::string*, std::string* shell) {
+         make_sparse(d.file("ember.cmp"), 1ll << 30);
+         *shell = "ulimit -v 600000;";
+       },
+       "", 1, "ember.cmp is too large for the free memory", Csv::kAbsent},
+      {"large but loadable (8 MB)", write_ember(large), "--to 0", 0, "", Csv::kWritten},
+      {"pixels above 163, the whole show", write_ember(high), whole_show, 0, "", Csv::kWritten},
+      {"random pixels, the whole show", write_ember(noise), whole_show, 0, "", Csv::kWritten},
+  };
+  if (running_as_root()) {
+    // Permission bits do not stop root's reads: the file loads as usual.
+    rows.push_back({"unreadable (mode 000, read by root anyway)",
+                    [](const TempDir& d, std::string*, std::string*) { chmod(d.file("ember.cmp").c_str(), 0); },
+                    "--to 0", 0, "", Csv::kWritten});
+  } else {
+    rows.push_back({"unreadable (mode 000)",
+                    [](const TempDir& d, std::string*, std::string*) { chmod(d.file("ember.cmp").c_str(), 0); },
+                    "", 1, "ember.cmp cannot be read", Csv::kAbsent});
+  }
+  run_rows(rows);
+}
+
+TEST_F(BadInput, MusicModule) {
+  std::vector<uint8_t> module = source_file("moonlark.xm");
+  const std::vector<uint8_t> png_file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                         'I',  'H', 'D', 'R', 0,    0,    1,    64,   0, 0, 0, 200};
+  std::vector<uint8_t> garbage(5000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7 + 3);
+  // A module that cannot be played leaves a silent show that still runs to
+  // its end: exit 0, with the reason on stderr.
+  const std::vector<Row> rows = {
+      {"missing: the built-in copy is used",
+       [](const TempDir& d, std::string*, std::string*) { fs::remove(d.file("moonlark.xm")); },
+       "--to 0", 0, "", Csv::kWritten},
+      {"empty", write_module({}), "--to 0", 0, "moonlark.xm: the file is empty); the show runs silently",
+       Csv::kWritten},
+      {"truncated inside its header", write_module(prefix(module, 100)), "--to 0", 0,
+       "moonlark.xm: the module is damaged); the show runs silently", Csv::kWritten},
+      // libxmp plays what there is of a module cut inside its samples.
+      {"truncated inside its samples", write_module(prefix(module, module.size() / 2)), "--to 0", 0, "",
+       Csv::kWritten},
+      {"garbage", write_module(garbage), "--to 0", 0,
+       "moonlark.xm: not a module libxmp can play); the show runs silently", Csv::kWritten},
+      {"another format (a PNG)", write_module(png_file), "--to 0", 0,
+       "moonlark.xm: not a module libxmp can play); the show runs silently", Csv::kWritten},
+      {"a directory",
+       [](const TempDir& d, std::string*, std::string*) {
+         fs::remove(d.file("moonlark.xm"));
+         fs::create_directory(d.file("moonlark.xm"));
+       },
+       "--to 0", 0, "moonlark.xm is a directory); the show runs silently", Csv::kWritten},
+  };
+  run_rows(rows);
+}
+
+TEST_F(BadInput, DataAndFramesDirectories) {
+  std::vector<Row> rows = {
+      {"frames into a directory that does not exist",
+       [](const TempDir&, std::string* dir, std::string*) { *dir += "/missing"; }, "", 1,
+       "is not a directory", Csv::kAbsent},
+      {"frames into a file",
+       [](const TempDir& d, std::string* dir, std::string*) { *dir = d.file("ember.cmp"); }, "", 1,
+       "is not a directory", Csv::kAbsent},
+      // Nobody, root included, can create files in /proc/self.
+      {"frames into a directory nobody can write",
+       [](const TempDir&, std::string* dir, std::string*) { *dir = "/proc/self"; }, "--to 0", 1,
+       "cannot write /proc/self/frames.csv", Csv::kAbsent},
+      // A per-file size limit of 8 KB: the title cards' frames (about 2 KB
+      // each) are written, the frame list (14 KB) cannot be, and nothing
+      // claims the run succeeded.
+      {"frames onto a disk that fills under the frame list (file size limit)",
+       [](const TempDir&, std::string*, std::string* shell) { *shell = "ulimit -f 8; trap '' XFSZ;"; },
+       "--to 700", 1, "cannot write frames.csv", Csv::kAbsent},
+      // The same limit reached by a frame (the blob curve's are larger).
+      {"frames onto a disk that fills under a frame (file size limit)",
+       [](const TempDir&, std::string*, std::string* shell) { *shell = "ulimit -f 8; trap '' XFSZ;"; },
+       "--from 880 --to 1000", 1, "000888.png: write failed (File too large)", Csv::kAbsent},
+  };
+  if (!running_as_root()) {
+    rows.push_back({"frames into a directory without write permission",
+                    [](const TempDir&, std::string* dir, std::string*) { chmod(dir->c_str(), 0555); }, "--to 0",
+                    1, "cannot write", Csv::kAbsent});
+  }
+  run_rows(rows);
+
+  TempDir data, out;
+  for (const auto& [dir, says] : std::vector<std::pair<std::string, std::string>>{
+           {data.path() + "/missing", "does not exist"}, {"/etc/hostname", "does not exist"}}) {
+    Result r = run_moonlark("", "--data-dir " + dir + " frames " + out.path());
+    EXPECT_EQ(r.code, 1) << dir;
+    EXPECT_NE(r.out.find("data directory " + dir + " " + says), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(out.path())) << dir;
+  }
+}
+
+// A real full disk: a 256 KB tmpfs. Mounting needs root and a system that
+// allows it; where it does not, the file-size-limit row above stands in.
+TEST_F(BadInput, FramesOntoAFullTmpfs) {
+  TempDir mount_point;
+  if (!running_as_root() || mount("tmpfs", mount_point.path().c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  Result r = run_moonlark("", "frames " + mount_point.path() + " --to 3000");
+  Leftovers left = leftovers(mount_point.path());
+  umount(mount_point.path().c_str());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+  EXPECT_FALSE(left.csv);
+  EXPECT_EQ(left.partial, 0);
+  EXPECT_GT(left.pngs, 0) << "the frames before the disk filled stay, each whole";
+}
+
+}  // namespace
+
+namespace {
+
+// Modules that once brought the player down while it played (found by the
+// module fuzzer, kept in its corpus): they load and play, or are refused,
+// without a fault.
+TEST(BadModule, PlaysOrIsRefusedWithoutAFault) {
+  for (const char* name : {"crash-envelope-position-without-instruments", "crash-envelope-position-with-instruments"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes = read_file(std::string(MOONLARK_SOURCE_DIR) + "/tests/fuzz_corpus/fuzz_module/" + name);
+    ASSERT_FALSE(bytes.empty());
+    XmPlayer player;
+    std::string error;
+    if (!player.load(bytes, &error)) continue;
+    ASSERT_TRUE(player.start());
+    std::vector<int16_t> out(2 * 4096);
+    for (int i = 0; i < 50; ++i) player.render(out.data(), 4096);
+    player.release();
+  }
+}
+
+}  // namespace

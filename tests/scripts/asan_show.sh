@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The program built with AddressSanitizer + UndefinedBehaviorSanitizer (the
+# "asan" preset, in BINARY_DIR/asan): the whole offline show with every frame
+# written, whole shows on pictures that no scene expects, the start-up
+# failures, and a short live show on SDL's dummy video and audio drivers
+# (leaks checked at exit). Any report fails the run.
+# usage: asan_show.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+src=$(realpath "$2") bin=$(realpath "$3")
+build=$bin/asan
+jobs=$(nproc); ((jobs > 8)) && jobs=8
+cmake --preset asan -S "$src" -B "$build" > "$bin/asan-configure.log" 2>&1 || { cat "$bin/asan-configure.log"; exit 1; }
+cmake --build "$build" -j"$jobs" --target moonlark > "$bin/asan-build.log" 2>&1 || { tail -50 "$bin/asan-build.log"; exit 1; }
+exe=$build/moonlark
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=98
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+run() {  # label expected_code command...
+  local label=$1 expected=$2; shift 2
+  set +e
+  "$@" > "$work/out" 2> "$work/err"
+  local code=$?
+  set -e
+  if [[ $code -ne $expected ]] || grep -E -q 'Sanitizer|runtime error' "$work/err"; then
+    echo "FAIL: $label: exit $code (expected $expected)"; head -60 "$work/err"; failed=1
+  else
+    echo "$label: exit $code, no report"
+  fi
+}
+
+mkdir "$work/frames"
+run "whole offline show, every frame written" 0 "$exe" frames "$work/frames"
+n=$(find "$work/frames" -name '*.png' | wc -l)
+[[ $n -eq 9447 && -f $work/frames/frames.csv ]] || { echo "FAIL: $n frames written"; failed=1; }
+rm -rf "$work/frames"; mkdir "$work/frames"
+
+mkdir "$work/data"
+python3 - "$work/data" <<'PY'
+import random, sys
+d = sys.argv[1]
+open(d + "/high.cmp", "wb").write(bytes([255]) * 64000)
+random.seed(7)
+open(d + "/noise.cmp", "wb").write(bytes(random.randrange(256) for _ in range(64000 + 4096)))
+PY
+for picture in high noise; do
+  cp "$work/data/$picture.cmp" "$work/data/ember.cmp"
+  run "whole offline show on the $picture picture" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --from 100000
+done
+head -c 63999 "$work/data/noise.cmp" > "$work/data/ember.cmp"
+run "scene data one byte short" 1 "$exe" --data-dir "$work/data" frames "$work/frames"
+printf 'garbage' > "$work/data/moonlark.xm"; cp "$work/data/high.cmp" "$work/data/ember.cmp"
+run "garbage module" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --to 10
+run "frames into a missing directory" 1 "$exe" frames "$work/missing"
+run "live end card on dummy drivers" 0 env XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --start end_card
+exit $failed

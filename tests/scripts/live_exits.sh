@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Every way the live show ends, under a virtual display with SDL's dummy audio
+# driver: SIGINT and SIGTERM end it through the same shutdown as Escape (the
+# program's own exit path prints its --stats; the status is 128 + signal),
+# Escape and the window's close button give 0; an audio output that cannot be
+# opened leaves a silent show that plays to its end; no display at all gives a
+# message that points to the offline commands and exit 1.
+# usage: live_exits.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+if [[ ${1:-} != --inside ]]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export SDL_AUDIODRIVER=dummy
+  # No saved setup of this machine's user changes the sound output.
+  export XDG_CONFIG_HOME=$work/config
+  source "$(dirname "$0")/lib/xvfb.sh"
+  in_xvfb bash "$0" --inside "$(realpath "$1")" "$(realpath "$2")" "$work"
+  exit
+fi
+exe=$2 src=$3 work=$4
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Output that no run may print: sanitizer reports, SDL or X errors.
+check_clean() {  # label file
+  if grep -E -q 'ThreadSanitizer|AddressSanitizer|runtime error|X Error|Segmentation' "$2"; then
+    fail "$1: unexpected report:"; cat "$2"
+  fi
+}
+
+wait_window() {  # pid -> sets wid
+  wid=
+  for _ in $(seq 150); do
+    wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+    [[ -n $wid ]] && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the show at a long scene, lets it draw for a second, ends it with
+# `how`, and checks the exit status, that it ended promptly and through the
+# program's own exit path.
+end_show() {  # label how expected_code
+  local label=$1 how=$2 expected=$3
+  "$exe" --stats --start ripple_scene > "$work/out" 2> "$work/err" &
+  local pid=$!
+  if ! wait_window "$pid"; then fail "$label: no window appeared"; cat "$work/err"; kill "$pid" 2>/dev/null; wait "$pid" || true; return; fi
+  sleep 1.5
+  local t0=$SECONDS
+  case $how in
+    INT|TERM) kill -s "$how" "$pid" ;;
+    Escape) xdotool windowfocus --sync "$wid" 2>/dev/null || true; xdotool key --window "$wid" Escape ;;
+    close) python3 "$src/tests/scripts/lib/close_window.py" "$wid" ;;
+  esac
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  local took=$((SECONDS - t0))
+  [[ $code -eq $expected ]] || { fail "$label: exit $code, expected $expected"; cat "$work/err"; }
+  ((took <= 5)) || fail "$label: took ${took}s to end"
+  grep -q '^frames drawn: ' "$work/err" || { fail "$label: the program's own exit path did not run"; cat "$work/err"; }
+  if xdotool search --name '^Moonlark$' >/dev/null 2>&1; then fail "$label: a window is left"; fi
+  check_clean "$label" "$work/err"
+  echo "$label: exit $code after ${took}s"
+}
+
+end_show "SIGINT" INT 130
+end_show "SIGTERM" TERM 143
+end_show "Escape" Escape 0
+end_show "close button" close 0
+
+# Audio outputs that cannot be opened: a warning, then the whole (short) show.
+audio_case() {  # label expected_message env... -- args...
+  local label=$1 says=$2; shift 2
+  local envs=()
+  while [[ $1 != -- ]]; do envs+=("$1"); shift; done
+  shift
+  set +e
+  env "${envs[@]}" timeout 60 "$exe" "$@" > "$work/out" 2> "$work/err"
+  local code=$?
+  set -e
+  [[ $code -eq 0 ]] || { fail "$label: exit $code"; cat "$work/err"; }
+  grep -qF "$says" "$work/err" || { fail "$label: no message '$says'"; cat "$work/err"; }
+  check_clean "$label" "$work/err"
+  echo "$label: exit $code: $(head -1 "$work/err")"
+}
+audio_case "audio device that does not exist" \
+  'cannot open audio device "nonexistent" (' SDL_AUDIODRIVER=dummy -- --start end_card --audio-device nonexistent
+audio_case "audio driver that does not exist" \
+  'no sound (' SDL_AUDIODRIVER=nonexistent -- --start end_card
+
+# No display: DISPLAY unset, X11 asked for.
+set +e
+env -u DISPLAY SDL_VIDEODRIVER=x11 timeout 60 "$exe" > "$work/out" 2> "$work/err"
+code=$?
+set -e
+[[ $code -eq 1 ]] || fail "no display: exit $code, expected 1"
+grep -q 'no display available' "$work/err" || { fail "no display: no clear message"; cat "$work/err"; }
+grep -q "moonlark frames DIR" "$work/err" || { fail "no display: the offline command is not suggested"; cat "$work/err"; }
+check_clean "no display" "$work/err"
+echo "no display: exit $code: $(tr '\n' ' ' < "$work/err")"
+
+((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
+echo "live exits: ok"

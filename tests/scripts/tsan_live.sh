@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The live backend built with ThreadSanitizer (clang; the "tsan" preset, in
+# BINARY_DIR/tsan), on SDL's dummy video and audio drivers: the frame mailbox
+# and keyboard tests, a scene played to its end, SIGTERM and SIGINT in the
+# middle of a show and of --loop, a start-up failure; then every way of
+# ending the show in a real X window (live_exits.sh on this build). Any data
+# race, or a thread left unjoined at exit, is a report and fails the run.
+# usage: tsan_live.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+src=$(realpath "$2") bin=$(realpath "$3")
+build=$bin/tsan
+jobs=$(nproc); ((jobs > 8)) && jobs=8
+cmake --preset tsan -S "$src" -B "$build" > "$bin/tsan-configure.log" 2>&1 || { cat "$bin/tsan-configure.log"; exit 1; }
+cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test > "$bin/tsan-build.log" 2>&1 \
+  || { tail -50 "$bin/tsan-build.log"; exit 1; }
+exe=$build/moonlark
+export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1 suppressions=$src/tests/sanitizers/tsan.supp"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config  # no saved setup changes the sound output
+failed=0
+verdict() {  # label code expected
+  if [[ $2 -ne $3 ]] || grep -q 'ThreadSanitizer' "$work/err"; then
+    echo "FAIL: $1: exit $2 (expected $3)"; head -80 "$work/err"; failed=1
+  else
+    echo "$1: exit $2, no report"
+  fi
+}
+run() {  # label expected command...
+  local label=$1 expected=$2; shift 2
+  set +e
+  "$@" > "$work/out" 2> "$work/err"
+  local code=$?
+  set -e
+  verdict "$label" "$code" "$expected"
+}
+signal_after() {  # label signal seconds expected args...
+  local label=$1 sig=$2 wait_s=$3 expected=$4; shift 4
+  "$exe" "$@" > "$work/out" 2> "$work/err" &
+  local pid=$!
+  sleep "$wait_s"
+  kill -s "$sig" "$pid"
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  verdict "$label" "$code" "$expected"
+}
+
+run "frame mailbox under two threads" 0 "$build/mailbox_test"
+run "live keyboard" 0 "$build/live_input_test"
+run "end card played to its end" 0 "$exe" --start end_card
+signal_after "SIGTERM in the swirl" TERM 4 143 --start swirl_scene
+signal_after "SIGINT in the third pass of --loop" INT 13 130 --loop --start end_card
+signal_after "SIGTERM without sound" TERM 3 143 --no-sound --start lens_scene
+mkdir "$work/data"; head -c 1000 /dev/zero > "$work/data/ember.cmp"
+run "start-up failure (short scene data)" 1 "$exe" --data-dir "$work/data"
+# In the X window SDL's own software renderer draws, so no GL driver's
+# threads (which ThreadSanitizer cannot follow) take part.
+unset SDL_VIDEODRIVER
+export SDL_RENDER_DRIVER=software
+set +e
+bash "$src/tests/scripts/live_exits.sh" "$exe" "$src" "$bin" > "$work/err" 2>&1
+code=$?
+set -e
+cat "$work/err"
+verdict "every way of ending the show, in an X window" "$code" 0
+exit $failed
