@@ -8,7 +8,8 @@ if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   export SDL_AUDIODRIVER=dummy
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$(realpath "$1")" "$work"
+  source "$(dirname "$0")/lib/xvfb.sh"
+  in_xvfb bash "$0" --inside "$(realpath "$1")" "$work"
   exit
 fi
 exe=$2 work=$3

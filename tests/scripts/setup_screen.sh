@@ -8,10 +8,12 @@
 set -euo pipefail
 exe=$1
 
-if ! command -v xvfb-run >/dev/null; then
-  if [[ ${CI:-} == true ]]; then echo "xvfb-run missing" >&2; exit 1; fi
-  echo "xvfb-run not installed; skipped"; exit 0
+if ! command -v Xvfb >/dev/null; then
+  if [[ ${CI:-} == true ]]; then echo "Xvfb missing" >&2; exit 1; fi
+  echo "Xvfb not installed; skipped"; exit 0
 fi
+# Each run gets its own server on a free display.
+source "$(dirname "$0")/lib/xvfb.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +38,7 @@ xwd_pixel() {
 # A 1024x768 screen and a 640x480 window (--scale 2), centred at (192, 144)
 # without a window manager. Setup screen cell (c, r) covers window pixels
 # (c*8 .. c*8+7, r*19.2 ..).
-screen_args="-screen 0 1024x768x24 -fbdir $work/fb"
+export XVFB_ARGS="-screen 0 1024x768x24 -fbdir $work/fb"
 at() { echo $((192 + $1)) $((144 + $2)); }
 
 # 1. Down, Down, Enter: from the default output past the dummy device to "No
@@ -45,7 +47,7 @@ at() { echo $((192 + $1)) $((144 + $2)); }
 centre_pixel() { read -r x y <<<"$(at 40 240)"; xwd_pixel "$1" "$x" "$y"; }
 start=$(date +%s)
 MOONLARK_TEST_KEYS="3000 Down Down Return 3000 Escape" \
-  xvfb-run -a -s "$screen_args" "$exe" --setup --save-setup --scale 2 >"$work/out.txt" 2>&1 &
+  in_xvfb "$exe" --setup --save-setup --scale 2 >"$work/out.txt" 2>&1 &
 pid=$!
 saw_setup=false saw_show=false
 for _ in $(seq 150); do
@@ -82,7 +84,7 @@ grep -qx "sound = off" "$conf" || fail "the choice was not saved: $(cat "$conf")
 rm -f "$conf"
 start=$(date +%s)
 status=0
-MOONLARK_TEST_KEYS="1500 Escape" xvfb-run -a -s "$screen_args" "$exe" --setup --save-setup --scale 2 \
+MOONLARK_TEST_KEYS="1500 Escape" in_xvfb "$exe" --setup --save-setup --scale 2 \
   >"$work/out2.txt" 2>&1 || status=$?
 elapsed=$(( $(date +%s) - start ))
 [[ $status -eq 0 ]] || fail "Escape on the setup screen gave status $status"
@@ -92,7 +94,7 @@ elapsed=$(( $(date +%s) - start ))
 # 3. A broken config: a warning, the defaults, and the show still starts.
 printf 'sound = maybe\n' >"$conf"
 status=0
-MOONLARK_TEST_KEYS="1000 Escape" xvfb-run -a -s "$screen_args" "$exe" --scale 2 >"$work/out3.txt" 2>&1 || status=$?
+MOONLARK_TEST_KEYS="1000 Escape" in_xvfb "$exe" --scale 2 >"$work/out3.txt" 2>&1 || status=$?
 [[ $status -eq 0 ]] || fail "a broken config made the start fail ($status)"
 grep -q "warning" "$work/out3.txt" || fail "no warning for the broken config: $(cat "$work/out3.txt")"
 echo "setup screen: all checks passed"

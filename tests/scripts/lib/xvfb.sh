@@ -2,10 +2,13 @@
 # display itself (-displayfd), so scripts that run at the same time never
 # share one, as xvfb-run -a can when two start together.
 # usage: source lib/xvfb.sh; in_xvfb COMMAND ARGS...
+# XVFB_ARGS replaces the server's screen arguments (default: one 1280x1024
+# screen at 24 bits).
 in_xvfb() {
   local fdfile n xpid code
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$fdfile" 2> /dev/null &
+  # shellcheck disable=SC2086  # XVFB_ARGS is a list of words
+  Xvfb -displayfd 3 ${XVFB_ARGS:--screen 0 1280x1024x24} -nolisten tcp 3> "$fdfile" 2> /dev/null &
   xpid=$!
   for _ in $(seq 200); do
     [[ -s $fdfile ]] && break
