@@ -25,10 +25,15 @@ inline __m128i fetch_ending_at(const uint8_t* picture, uint64_t at) {
 // Eight samples: interleaving the fetched words byte by byte and then word by
 // word brings their top bytes, in order, to the high 32 bits of two vectors;
 // the high halves of those hold the eight wanted bytes in their upper 64 bits.
-inline __m128i fetch8(const uint8_t* picture, const uint16_t* positions) {
-  uint64_t a, b;
-  std::memcpy(&a, positions, 8);
-  std::memcpy(&b, positions + 4, 8);
+inline __m128i fetch8(const uint8_t* picture, __m128i positions) {
+#if defined(__x86_64__)
+  const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(positions));
+  const uint64_t b = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(positions, positions)));
+#else
+  alignas(16) uint64_t both[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(both), positions);
+  const uint64_t a = both[0], b = both[1];
+#endif
   const __m128i p01 = _mm_unpacklo_epi8(fetch_ending_at(picture, a & 0xFFFF), fetch_ending_at(picture, (a >> 16) & 0xFFFF));
   const __m128i p23 = _mm_unpacklo_epi8(fetch_ending_at(picture, (a >> 32) & 0xFFFF), fetch_ending_at(picture, a >> 48));
   const __m128i p45 = _mm_unpacklo_epi8(fetch_ending_at(picture, b & 0xFFFF), fetch_ending_at(picture, (b >> 16) & 0xFFFF));
@@ -70,14 +75,14 @@ inline void refract_row_sse2(const uint8_t* h, const uint8_t* picture, int row, 
     const __m128i hi = position(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(d, zero),
                                 _mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(r, zero),
                                 _mm_add_epi16(start, _mm_set1_epi16(8)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(sample), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sample + 8), hi);
     const __m128i near_start = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(lo, two), zero),
                                             _mm_cmpeq_epi16(_mm_subs_epu16(hi, two), zero));
     if (_mm_movemask_epi8(near_start) == 0) {
-      const __m128i bytes = _mm_unpackhi_epi64(fetch8(picture, sample), fetch8(picture, sample + 8));
+      const __m128i bytes = _mm_unpackhi_epi64(fetch8(picture, lo), fetch8(picture, hi));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bytes);
     } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(sample), lo);
+      _mm_store_si128(reinterpret_cast<__m128i*>(sample + 8), hi);
       for (int k = 0; k < 16; ++k) out[x + k] = picture[sample[k]];
     }
   }
