@@ -198,6 +198,25 @@ TEST_F(DistortionBuffers, FastRefractionMatchesThePlainForm) {
   }
 }
 
+// Samples among the picture's first bytes: row 15 displaced 15 rows up
+// reads row 0, so its first columns sample positions 0, 1 and 2, which the
+// fast form fetches on a path of their own.
+TEST_F(DistortionBuffers, FastRefractionReachesThePicturesFirstBytes) {
+  fill_heights(3, 14);
+  for (int x = 0; x < 40; ++x) {
+    heights_[14 * 320 + x] = 0;
+    heights_[15 * 320 + x] = 0;
+    heights_[16 * 320 + x] = 15;
+  }
+  heights_[15 * 320 - 1] = 0;
+  refract_picture_plain();
+  const std::vector<uint8_t> expected = frame_;
+  for (int x = 0; x < 39; ++x) ASSERT_EQ(expected[15 * 320 + x], picture_[x]) << "column " << x;
+  std::fill(frame_.begin(), frame_.end(), 0);
+  refract_picture();
+  EXPECT_EQ(frame_, expected);
+}
+
 TEST_F(DistortionBuffers, PresentBandCopiesRows15To184Only) {
   for (int p = 0; p < 64000; ++p) frame_[p] = static_cast<uint8_t>(p % 251 + 1);
   present_band();

@@ -126,6 +126,45 @@ TEST_F(RippleBuffers, DoublePrecisionGivesTheExtendedPrecisionWaveTable) {
   }
 }
 
+// The fast lookup against the byte-at-a-time rule: every distance byte, the
+// last entry of the table included, arbitrary table contents, and the real
+// maps of the six centres with the scene's own tables. Bytes outside rows
+// 14..185 must keep what they held.
+TEST_F(RippleBuffers, FastHeightLookupMatchesThePlainOne) {
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(state >> 24);
+  };
+  const auto compare = [this](const std::string& what) {
+    std::vector<uint8_t> fast(65536), plain(65536);
+    for (int p = 0; p < 65536; ++p) heights_[p] = static_cast<uint8_t>(p * 31 + 7);
+    map_heights_plain();
+    plain = heights_;
+    for (int p = 0; p < 65536; ++p) heights_[p] = static_cast<uint8_t>(p * 31 + 7);
+    map_heights();
+    fast = heights_;
+    ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), 65536)) << what;
+  };
+  for (int round = 0; round < 8; ++round) {
+    for (int i = 0; i < 256; ++i) wave_table[i] = next();
+    for (int p = 0; p < 65536; ++p) distances_[p] = round == 0 ? static_cast<uint8_t>(p) : next();
+    compare("random round " + std::to_string(round));
+  }
+  // Each entry on its own, so a lookup that took a neighbouring entry shows.
+  for (int i = 0; i < 256; ++i) wave_table[i] = static_cast<uint8_t>(255 - i);
+  for (int p = 0; p < 65536; ++p) distances_[p] = static_cast<uint8_t>(p / 320 + p);
+  compare("descending table");
+  for (const Centre& c : kCentres) {
+    build_ripple_distances(c.x, c.y);
+    for (int32_t t = kFirstTick; t <= kLastTick; t += 97) {
+      ticks.store(t);
+      make_wave_table();
+      compare("centre " + std::to_string(c.x) + "," + std::to_string(c.y) + " tick " + std::to_string(t));
+    }
+  }
+}
+
 TEST_F(RippleBuffers, WaveCrestsMoveOutward) {
   // The crest nearest distance 0 at tick t lies about 1.22 units further out
   // one tick later.

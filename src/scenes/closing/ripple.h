@@ -21,6 +21,9 @@ extern uint8_t wave_table[256];
 void make_wave_table();
 // Rows 14..185 of buffer_b: wave_table of the distance map.
 void map_heights();
+// The same, one byte at a time as the rule is written: what map_heights must
+// match.
+void map_heights_plain();
 // Draws plate n (1..4) opaque into back_buffer at its place.
 void draw_name_plate(int n);
 // The breathing brightness: 0 at the crest, -12 at the trough.
