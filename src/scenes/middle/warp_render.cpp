@@ -9,9 +9,14 @@
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_constants.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 using namespace warp;
 
-WarpColumns warp_columns;
+// Aligned so a row of column records loads in whole vectors.
+alignas(16) WarpColumns warp_columns;
 WarpRowState warp_rows[kWarpHeight];
 
 namespace {
@@ -94,6 +99,7 @@ inline void walk_warp_row(const WarpRowState& row, Emit emit) {
   }
 }
 
+#if !(defined(__SSE2__) && defined(__x86_64__))
 // The picture offsets of one row, worked out in vectors before any byte is
 // fetched.
 void warp_row_offsets(const WarpRowState& row, int32_t* __restrict offsets) {
@@ -111,6 +117,99 @@ void fetch_row(const uint8_t* __restrict picture, const int32_t* __restrict offs
     std::memcpy(out + i, four, 4);
   }
 }
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The picture byte at `at` as the top byte of the 32-bit word that ends
+// there; at >= 3, so the word starts inside the picture and never runs past
+// its last byte.
+inline __m128i fetch_ending_at(const uint8_t* picture, uint64_t at) {
+  int32_t four;
+  std::memcpy(&four, picture + (at - 3), 4);
+  return _mm_cvtsi32_si128(four);
+}
+
+// Eight picture bytes for eight 16-bit offsets: interleaving the fetched
+// words byte by byte and then word by word brings their top bytes, in order,
+// to the high 32 bits of two vectors; the result holds the eight bytes in its
+// upper 64 bits.
+inline __m128i fetch8(const uint8_t* picture, __m128i offsets) {
+  const uint64_t a = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+  const uint64_t b = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+  const __m128i p01 = _mm_unpacklo_epi8(fetch_ending_at(picture, a & 0xFFFF),
+                                        fetch_ending_at(picture, (a >> 16) & 0xFFFF));
+  const __m128i p23 = _mm_unpacklo_epi8(fetch_ending_at(picture, (a >> 32) & 0xFFFF),
+                                        fetch_ending_at(picture, a >> 48));
+  const __m128i p45 = _mm_unpacklo_epi8(fetch_ending_at(picture, b & 0xFFFF),
+                                        fetch_ending_at(picture, (b >> 16) & 0xFFFF));
+  const __m128i p67 = _mm_unpacklo_epi8(fetch_ending_at(picture, (b >> 32) & 0xFFFF),
+                                        fetch_ending_at(picture, b >> 48));
+  return _mm_unpackhi_epi32(_mm_unpacklo_epi16(p01, p23), _mm_unpacklo_epi16(p45, p67));
+}
+
+// Four columns of one component: the picture coordinate each samples, with
+// the column records advanced by a row and the row correction by four columns.
+inline __m128i step4(int32_t* __restrict pos, const int32_t* __restrict step, __m128i& row,
+                     __m128i row_step) {
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step));
+  const __m128i at = _mm_srai_epi32(_mm_add_epi32(p, row), 20);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pos), _mm_add_epi32(p, d));
+  row = _mm_add_epi32(row, row_step);
+  return at;
+}
+
+// One screen row, sixteen pixels to a pass. The 12.20 sums wrap in 32-bit
+// lanes exactly as the scalar walk's do; the row correction of column i is
+// the row's start plus i steps, the lanes starting a step apart and moving
+// four steps at a time. The coordinates lie inside the picture, so they pack
+// to 16 bits unchanged, and so does the offset y * 320 + x (below 64000,
+// wrapping 16-bit arithmetic gives it exactly). The bytes are gathered into a
+// vector and stored sixteen at once; a group with an offset among the
+// picture's first three bytes, which fetch_ending_at cannot reach, is fetched
+// byte by byte.
+void warp_row_sse2(const WarpRowState& row, const uint8_t* __restrict picture,
+                   uint8_t* __restrict out) {
+  const uint32_t rx = static_cast<uint32_t>(row.rx), ry = static_cast<uint32_t>(row.ry);
+  const uint32_t sx = static_cast<uint32_t>(row.sx), sy = static_cast<uint32_t>(row.sy);
+  __m128i rxv = _mm_setr_epi32(static_cast<int32_t>(rx), static_cast<int32_t>(rx + sx),
+                               static_cast<int32_t>(rx + 2 * sx), static_cast<int32_t>(rx + 3 * sx));
+  __m128i ryv = _mm_setr_epi32(static_cast<int32_t>(ry), static_cast<int32_t>(ry + sy),
+                               static_cast<int32_t>(ry + 2 * sy), static_cast<int32_t>(ry + 3 * sy));
+  const __m128i sx4 = _mm_set1_epi32(static_cast<int32_t>(4 * sx));
+  const __m128i sy4 = _mm_set1_epi32(static_cast<int32_t>(4 * sy));
+  const __m128i width = _mm_set1_epi16(kScreenWidth);
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i zero = _mm_setzero_si128();
+  WarpColumns& c = warp_columns;
+  static_assert(kWarpWidth % 16 == 0);
+  for (int i = 0; i < kWarpWidth; i += 16) {
+    const __m128i x0 = step4(c.x + i, c.dx + i, rxv, sx4);
+    const __m128i x1 = step4(c.x + i + 4, c.dx + i + 4, rxv, sx4);
+    const __m128i x2 = step4(c.x + i + 8, c.dx + i + 8, rxv, sx4);
+    const __m128i x3 = step4(c.x + i + 12, c.dx + i + 12, rxv, sx4);
+    const __m128i y0 = step4(c.y + i, c.dy + i, ryv, sy4);
+    const __m128i y1 = step4(c.y + i + 4, c.dy + i + 4, ryv, sy4);
+    const __m128i y2 = step4(c.y + i + 8, c.dy + i + 8, ryv, sy4);
+    const __m128i y3 = step4(c.y + i + 12, c.dy + i + 12, ryv, sy4);
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_packs_epi32(y0, y1), width),
+                                     _mm_packs_epi32(x0, x1));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_packs_epi32(y2, y3), width),
+                                     _mm_packs_epi32(x2, x3));
+    const __m128i near_start = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(lo, two), zero),
+                                            _mm_cmpeq_epi16(_mm_subs_epu16(hi, two), zero));
+    if (_mm_movemask_epi8(near_start) == 0) {
+      const __m128i bytes = _mm_unpackhi_epi64(fetch8(picture, lo), fetch8(picture, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    } else {
+      alignas(16) uint16_t offsets[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(offsets), lo);
+      _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 8), hi);
+      for (int k = 0; k < 16; ++k) out[i + k] = picture[offsets[k]];
+    }
+  }
+}
+#endif
 
 }  // namespace
 
@@ -123,13 +222,17 @@ void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t
 
 void render_warp() {
   prepare_warp_patch();
-  alignas(16) int32_t offsets[kWarpWidth];
   const uint8_t* const picture = scene_picture;
   uint8_t* const frame = back_buffer;
+#if defined(__SSE2__) && defined(__x86_64__)
+  for (int j = 0; j < kWarpHeight; ++j) warp_row_sse2(warp_rows[j], picture, frame + row_offsets[j]);
+#else
+  alignas(16) int32_t offsets[kWarpWidth];
   for (int j = 0; j < kWarpHeight; ++j) {
     warp_row_offsets(warp_rows[j], offsets);
     fetch_row(picture, offsets, frame + row_offsets[j]);
   }
+#endif
 }
 
 WarpExtent measure_warp_extent() {
