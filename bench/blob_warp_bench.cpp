@@ -65,6 +65,18 @@ void warp_frame() {
   render_warp();
   std::memcpy(screen, back_buffer, kFrameBytes);
 }
+// The pixel pass alone (with the patch set-up it starts with), the border
+// points and edge samples made once for the tick.
+void warp_render_only() {
+  static const bool edges = [] {
+    ticks.store(kWarpTick);
+    animate_warp_points();
+    sample_warp_edges();
+    return true;
+  }();
+  (void)edges;
+  render_warp();
+}
 void warp_frame_plain() {
   ticks.store(kWarpTick);
   animate_warp_points();
@@ -88,6 +100,7 @@ BENCHMARK(BM_Frame<copy_frame>)->Name("memcpy_64000")->Unit(benchmark::kMicrosec
 BENCHMARK(BM_Frame<blob_frame>)->Name("blob_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<blob_frame_plain>)->Name("blob_frame_plain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_frame>)->Name("warp_frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_render_only>)->Name("warp_render")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_frame_plain>)->Name("warp_frame_plain")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
