@@ -298,8 +298,14 @@ class WarpFrames : public ::testing::Test {
 };
 
 TEST_F(WarpFrames, FastRenderMatchesPlain) {
+  // Every tick of the scene, 1777..2656, with a hundred ticks either side,
+  // and a few far past its end, where a late entry draws.
+  std::vector<int32_t> all;
+  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
+  for (int32_t t : {4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
   std::vector<uint8_t> plain(kFrameBytes);
-  for (int32_t t = 1777; t <= 2700; ++t) {
+  int frames = 0;
+  for (int32_t t : all) {
     warp_at(t);
     render_warp_plain();
     std::memcpy(plain.data(), back_buffer, kFrameBytes);
@@ -307,7 +313,12 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
     sample_warp_edges();  // the column records were advanced; start afresh
     render_warp();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+    // The top-left corner is fixed at the picture's first byte, so every frame
+    // also takes the path for positions among the picture's first bytes.
+    ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
+    ++frames;
   }
+  EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
 }
 
 TEST_F(WarpFrames, CornersOfTheFrameShowThePatchCorners) {
