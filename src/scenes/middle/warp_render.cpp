@@ -186,7 +186,9 @@ void warp_row_pair_sse2(const WarpRowState& first, const WarpRowState& second,
                         uint8_t* __restrict out_second) {
   RowLanes x_first = row_lanes(first.rx, first.sx), y_first = row_lanes(first.ry, first.sy);
   RowLanes x_second = row_lanes(second.rx, second.sx), y_second = row_lanes(second.ry, second.sy);
-  const __m128i width = _mm_set1_epi16(kScreenWidth);
+  __m128i width = _mm_set1_epi16(kScreenWidth);
+  // One multiply beats the shifts and adds the compiler would put in its place.
+  __asm__("" : "+x"(width));
   const __m128i zero = _mm_setzero_si128();
   const __m128i two = _mm_set1_epi16(2);
   WarpColumns& c = warp_columns;
