@@ -29,9 +29,9 @@ check_clean() {  # label file
   fi
 }
 
-wait_window() {  # pid -> sets wid
+wait_window() {  # pid -> sets wid; a loaded two-core machine can take a while
   wid=
-  for _ in $(seq 150); do
+  for _ in $(seq 400); do
     wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
     [[ -n $wid ]] && return 0
     kill -0 "$1" 2>/dev/null || return 1
