@@ -1,4 +1,5 @@
 // Matrices, projection, culling, shading and the far-first sort.
+#include <random>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -236,3 +237,30 @@ TEST_F(TinyMesh, SortedDrawPaintsTheNearFaceLast) {
 }
 
 }  // namespace
+
+// The blocked search must leave exactly the order of the plain exchange sort
+// (for i < j: swap when key[i] < key[j]) on long lists full of ties, on
+// narrow and on wide key ranges (wide ones take the plain loop).
+TEST(SortFacesFarFirst, MatchesThePlainExchangeSortOnLongListsWithTies) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 3000; ++round) {
+    const int n = static_cast<int>(rng() % 513);
+    const int32_t span = round % 3 == 0 ? 4 : round % 3 == 1 ? 2000 : 100000;
+    visible_face_list list;
+    list.count = n;
+    std::vector<std::pair<int32_t, int32_t>> plain(n);
+    for (int i = 0; i < n; ++i) {
+      int32_t key = static_cast<int32_t>(rng() % span) - span / 2;
+      list.entries[i] = {i, key};
+      plain[i] = {i, key};
+    }
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (plain[i].second < plain[j].second) std::swap(plain[i], plain[j]);
+    sort_faces_far_first(list);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(list.entries[i].face, plain[i].first) << "round " << round << ", entry " << i;
+      ASSERT_EQ(list.entries[i].key, plain[i].second) << "round " << round << ", entry " << i;
+    }
+  }
+}
