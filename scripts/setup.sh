@@ -4,22 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev
-          libcli11-dev libfreetype-dev fonts-dejavu-core libgtest-dev
-          libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox xvfb xauth
-          clang libclang-rt-14-dev valgrind xdotool
-          emscripten dpkg-dev python3 chromium chromium-driver)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "scripts/lib/packages.sh"
+install_missing build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev \
+  libcli11-dev libfreetype-dev fonts-dejavu-core libgtest-dev \
+  libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox xvfb xauth \
+  clang libclang-rt-14-dev valgrind xdotool \
+  emscripten dpkg-dev python3 chromium chromium-driver
 
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-Release}

@@ -43,16 +43,8 @@ sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 
 # --- tools ------------------------------------------------------------------------------
-packages=(emscripten dpkg-dev g++ cmake python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "$root/scripts/lib/packages.sh"
+install_missing emscripten dpkg-dev g++ cmake python3
 # emcc runs its JavaScript parts with the machine's Node.js, which finds
 # Debian's node modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs

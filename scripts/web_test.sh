@@ -23,18 +23,8 @@ work=$(cd "$work" && pwd)
 exec 9>"$work/.lock"
 flock 9
 
-packages=(chromium chromium-driver python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+source "$root/scripts/lib/packages.sh"
+install_missing chromium chromium-driver python3
 
 echo "== building the page and the unit tests (emscripten)"
 WEB_BUILD_DIR=$work/build bash scripts/web.sh --build-only --tests --out "$work/dist" > "$work/build.log" 2>&1 || {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/live/key_script.h"
+#include "platform/live/presenter.h"
 
 namespace {
 
@@ -39,16 +40,8 @@ void present(SDL_Renderer* renderer, SDL_Texture* texture, const SetupMenu& menu
   SDL_UpdateTexture(texture, nullptr, pixels, kTextPixelWidth * 4);
   int out_w, out_h;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  SDL_Rect dst;
-  if (out_w * 3 > out_h * 4) {
-    dst.h = out_h;
-    dst.w = out_h * 4 / 3;
-  } else {
-    dst.w = out_w;
-    dst.h = out_w * 3 / 4;
-  }
-  dst.x = (out_w - dst.w) / 2;
-  dst.y = (out_h - dst.h) / 2;
+  Rect r = picture_rect(out_w, out_h, ScaleMode::kAspect);  // 4:3, like the show
+  SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dst);
