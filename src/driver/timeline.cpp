@@ -21,21 +21,6 @@
 
 namespace {
 
-// Stand-in for a scene that is not built yet: a black screen until the
-// scene's own end tick, testing Escape every frame, so the show keeps its
-// full length and every boundary stays where it belongs.
-template <int32_t kEnd, bool kInclusive>
-void black_until() {
-  clear_screen();
-  do {
-    wait_retrace();
-    check_escape();
-  } while (kInclusive ? ticks <= kEnd : ticks < kEnd);
-}
-
-// Stand-in for a precalculation or palette step that is not built yet.
-void nothing_yet() {}
-
 void colour_255_white() {
   port_write(kDacWriteIndexPort, 255);
   for (int c = 0; c < 3; ++c) port_write(kDacDataPort, 63);
