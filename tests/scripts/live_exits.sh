@@ -32,7 +32,9 @@ check_clean() {  # label file
 wait_window() {  # pid -> sets wid; a loaded two-core machine can take a while
   wid=
   for _ in $(seq 400); do
-    wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+    # By the process first (_NET_WM_PID), then by title.
+    wid=$(xdotool search --pid "$1" 2>/dev/null | head -1 || true)
+    [[ -n $wid ]] || wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
     [[ -n $wid ]] && return 0
     kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
@@ -44,10 +46,18 @@ wait_window() {  # pid -> sets wid; a loaded two-core machine can take a while
 # `how`, and checks the exit status, that it ended promptly and through the
 # program's own exit path.
 end_show() {  # label how expected_code
-  local label=$1 how=$2 expected=$3
-  "$exe" --stats --start ripple_scene > "$work/out" 2> "$work/err" &
-  local pid=$!
-  if ! wait_window "$pid"; then fail "$label: no window appeared"; cat "$work/err"; kill "$pid" 2>/dev/null; wait "$pid" || true; return; fi
+  local label=$1 how=$2 expected=$3 pid attempt
+  # On a heavily loaded machine the X tools have been seen to miss a window
+  # that is there; such a run is started once more before it counts as failed.
+  for attempt in 1 2; do
+    "$exe" --stats --start ripple_scene > "$work/out" 2> "$work/err" &
+    pid=$!
+    wait_window "$pid" && break
+    kill "$pid" 2>/dev/null
+    wait "$pid" || true
+    if ((attempt == 2)); then fail "$label: no window appeared"; cat "$work/err"; return; fi
+    echo "$label: the window was not found; trying once more"
+  done
   sleep 1.5
   local t0=$SECONDS
   case $how in
