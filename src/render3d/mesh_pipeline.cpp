@@ -1,7 +1,6 @@
 #include "render3d/mesh_pipeline.h"
 
 #include <cmath>
-#include <utility>
 
 #include "render3d/gouraud_filler.h"
 
@@ -39,26 +38,6 @@ void fill_face(const poly_mesh& mesh, const mesh_face& f) {
 }
 
 visible_face_list frame_faces;
-
-// The sort works on keys and face numbers held apart, so a block of keys can
-// be compared at once.
-constexpr int kKeyBlock = 8;
-int32_t sort_keys[kMaxMeshFaces];
-int32_t sort_faces[kMaxMeshFaces];
-
-// The first position in from..n-1 whose key is greater than `key`, or n.
-int first_greater_key(int from, int n, int32_t key) {
-  int j = from;
-  for (; j + kKeyBlock <= n; j += kKeyBlock) {
-    bool any = false;
-    for (int m = 0; m < kKeyBlock; ++m) any |= sort_keys[j + m] > key;
-    if (any) break;
-  }
-  for (; j < n; ++j) {
-    if (sort_keys[j] > key) return j;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -109,31 +88,6 @@ void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list) {
                               mesh.camera_vertices[face.b].z + mesh.camera_vertices[face.c].z;
     list.entries[list.count++] = {f, round_to_int(z_sum * kOneThird)};
   }
-}
-
-void sort_faces_far_first(visible_face_list& list) {
-  // The exchange sort, for i < j: if key[i] < key[j], swap entries i and j.
-  // For one i this carries a held entry along the list and trades it for each
-  // later entry with a strictly greater key, so the pass is a series of
-  // searches for the next greater key; the search looks at a block of keys at
-  // a time, which keeps the sort's exact tie order at a fraction of the cost.
-  const int n = list.count;
-  for (int k = 0; k < n; ++k) {
-    sort_keys[k] = list.entries[k].key;
-    sort_faces[k] = list.entries[k].face;
-  }
-  for (int i = 0; i + 1 < n; ++i) {
-    int32_t held_key = sort_keys[i];
-    int32_t held_face = sort_faces[i];
-    for (int j = first_greater_key(i + 1, n, held_key); j < n;
-         j = first_greater_key(j + 1, n, held_key)) {
-      std::swap(held_key, sort_keys[j]);
-      std::swap(held_face, sort_faces[j]);
-    }
-    sort_keys[i] = held_key;
-    sort_faces[i] = held_face;
-  }
-  for (int k = 0; k < n; ++k) list.entries[k] = {sort_faces[k], sort_keys[k]};
 }
 
 void draw_mesh_sorted(const poly_mesh& mesh) {
