@@ -15,8 +15,9 @@ constexpr int32_t kAwayFromLightShade = 5;
 constexpr float kOneThird = 0.33333334f;
 
 // Float-to-integer conversions round to nearest, halves to even, under the
-// default rounding mode.
-int32_t round_to_int(long double v) { return static_cast<int32_t>(std::lrint(v)); }
+// default rounding mode. The per-vertex work keeps its intermediates in double,
+// wider than the single-precision values it reads and stores.
+int32_t round_to_int(double v) { return static_cast<int32_t>(std::lrint(v)); }
 
 // The frame's shades, one per vertex: a corner's shade depends on its vertex
 // only, so it is worked out once however many faces share the vertex.
@@ -43,9 +44,9 @@ visible_face_list frame_faces;
 
 void transform_points(const vec3* source, vec3* destination, int count, const mat4& m) {
   for (int i = 0; i < count; ++i) {
-    const long double x = source[i].x;
-    const long double y = source[i].y;
-    const long double z = source[i].z;
+    const double x = source[i].x;
+    const double y = source[i].y;
+    const double z = source[i].z;
     destination[i].x = static_cast<float>(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]);
     destination[i].y = static_cast<float>(x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]);
     destination[i].z = static_cast<float>(x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
@@ -55,7 +56,7 @@ void transform_points(const vec3* source, vec3* destination, int count, const ma
 void project_points(const vec3* camera_points, screen_point* screen_points, int count) {
   for (int i = 0; i < count; ++i) {
     // No near-plane test: both scenes keep camera z above -700.
-    const long double k = kFocalFactor / (kEyeDistance + static_cast<long double>(camera_points[i].z));
+    const double k = kFocalFactor / (kEyeDistance + static_cast<double>(camera_points[i].z));
     screen_points[i].x = round_to_int(camera_points[i].x * k + kCentreX);
     screen_points[i].y = round_to_int(camera_points[i].y * k + kCentreY);
   }
@@ -72,11 +73,10 @@ bool face_visible(const screen_point* p, const mesh_face& face) {
 }
 
 int32_t vertex_shade(const vec3& n) {
-  const long double d = static_cast<long double>(n.x) * kLightX +
-                        static_cast<long double>(n.y) * kLightY +
-                        static_cast<long double>(n.z) * kLightZ;
+  const double d = static_cast<double>(n.x) * kLightX + static_cast<double>(n.y) * kLightY +
+                   static_cast<double>(n.z) * kLightZ;
   if (d < 0) return kAwayFromLightShade;
-  return round_to_int(kShadeScale * d);
+  return round_to_int(static_cast<double>(kShadeScale) * d);
 }
 
 void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list) {
@@ -84,8 +84,8 @@ void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list) {
   for (int f = 0; f < mesh.face_count; ++f) {
     const mesh_face& face = mesh.faces[f];
     if (!face_visible(mesh.screen_points, face)) continue;
-    const long double z_sum = static_cast<long double>(mesh.camera_vertices[face.a].z) +
-                              mesh.camera_vertices[face.b].z + mesh.camera_vertices[face.c].z;
+    const double z_sum = static_cast<double>(mesh.camera_vertices[face.a].z) +
+                         mesh.camera_vertices[face.b].z + mesh.camera_vertices[face.c].z;
     list.entries[list.count++] = {f, round_to_int(z_sum * kOneThird)};
   }
 }
