@@ -70,7 +70,9 @@ void allocate_buffers() {
   buffer_s = alloc_or_die(16000, &held.buffer_s_handle);
 }
 
-void demo_main() {
+void demo_main() { demo_main_at(ShowStart{}); }
+
+void demo_main_at(const ShowStart& start) {
   kit_init();
   kit_setup_menu();  // its result is ignored: no sound still runs the show
   reset_fpu();
@@ -84,9 +86,12 @@ void demo_main() {
   held.music_handle = load_module(kMusicName);
   held.module_load_succeeded = held.music_handle.loaded();
   start_module(held.music_handle);
-  ticks.store(0);
+  // A show started at a scene has its clock and music where that scene
+  // begins in a whole show.
+  if (start.ticks > 0) position_music(start.ticks);
+  ticks.store(start.ticks);
   install_timer_callback(tick_callback, kTickPeriodClocks);
-  run_timeline();
+  run_timeline(start.first_step);
   shutdown();
 }
 

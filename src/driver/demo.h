@@ -6,6 +6,9 @@
 // Start-up, the timeline, then shutdown. Never returns: it ends through
 // exit_program (ProgramExit) or fatal_exit.
 [[noreturn]] void demo_main();
+struct ShowStart;
+// The same, starting the timeline at a scene (see find_show_start).
+[[noreturn]] void demo_main_at(const ShowStart& start);
 // Releases everything in order and ends the process with exit code 0.
 [[noreturn]] void shutdown();
 // Adds 1 to ticks. Called by the platform's timer 70.0019 times per second.

@@ -10,6 +10,11 @@
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
 #include "render3d/twin_capsule_scene.h"
+#include "scenes/middle/lens.h"
+#include "scenes/middle/refraction.h"
+#include "scenes/middle/warp.h"
+#include "scenes/opening/blob_curve.h"
+#include "scenes/opening/blob_palette.h"
 #include "scenes/opening/cards.h"
 
 namespace {
@@ -40,14 +45,14 @@ void brightness_0() { set_brightness(0); }
 
 const TimelineStep timeline[] = {
     {"title_cards", title_cards, true},
-    {"upload_blob_palette", nothing_yet, false},
-    {"blob_curve_scene", black_until<1776, true>, false},
+    {"upload_blob_palette", upload_blob_palette, true},
+    {"blob_curve_scene", blob_curve_scene, true},
     {"set_brightness", brightness_0, true},
-    {"warp_scene", black_until<2656, true>, false},
+    {"warp_scene", warp_scene, true},
     {"clear_screen", clear_screen, true},
-    {"refraction_scene", black_until<3584, true>, false},
-    {"build_lens_distances", nothing_yet, false},
-    {"lens_scene", black_until<4352, true>, false},
+    {"refraction_scene", refraction_scene, true},
+    {"build_lens_distances", build_lens_distances, true},
+    {"lens_scene", lens_scene, true},
     {"morphing_ring_scene", morphing_ring_scene, true},
     {"twin_capsule_scene", twin_capsule_scene, true},
     {"colour_255_white", colour_255_white, true},
@@ -62,7 +67,7 @@ const TimelineStep timeline[] = {
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
 
 void run_startup_precalculations() {
-  // build_ring_table: the refraction scene's ring field (not yet built).
+  build_ring_table();
 }
 
 void run_timeline(size_t first) {
@@ -76,4 +81,43 @@ size_t find_timeline_step(const char* name) {
   for (size_t i = 0; i < timeline_length; ++i)
     if (std::strcmp(timeline[i].name, name) == 0) return i;
   return timeline_length;
+}
+
+namespace {
+struct SceneEntry {
+  const char* name;
+  int32_t entry_tick;  // the tick of the scene's first frame in a whole show
+};
+// Each scene starts on the tick after the previous one's end test, so these
+// follow from the end ticks: ">= N" ends give N, "> N" ends give N + 1. The
+// end card resets ticks itself.
+constexpr SceneEntry kSceneEntries[] = {
+    {"title_cards", 0},         {"blob_curve_scene", 888},   {"warp_scene", 1777},
+    {"refraction_scene", 2657}, {"lens_scene", 3585},        {"morphing_ring_scene", 4353},
+    {"twin_capsule_scene", 5273}, {"swirl_scene", 6193},     {"ripple_scene", 7763},
+    {"end_card", 9078},
+};
+}  // namespace
+
+const char* const show_scene_names[] = {
+    "title_cards",         "blob_curve_scene",   "warp_scene",  "refraction_scene", "lens_scene",
+    "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
+};
+const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
+
+bool find_show_start(const char* name, ShowStart* start) {
+  for (size_t k = 0; k < sizeof(kSceneEntries) / sizeof(kSceneEntries[0]); ++k) {
+    if (std::strcmp(kSceneEntries[k].name, name) != 0) continue;
+    size_t step = find_timeline_step(name);
+    if (step == timeline_length) return false;
+    // Back up over the steps that prepare this scene, to the previous scene.
+    size_t first = step;
+    while (first > 0 && !(k > 0 && std::strcmp(timeline[first - 1].name, kSceneEntries[k - 1].name) == 0))
+      --first;
+    start->first_step = first;
+    start->ticks = kSceneEntries[k].entry_tick;
+    start->scene = kSceneEntries[k].name;
+    return true;
+  }
+  return false;
 }

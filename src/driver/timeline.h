@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct TimelineStep {
   const char* name;  // the routine that runs (frame logs, --start)
@@ -18,3 +19,18 @@ void run_startup_precalculations();
 void run_timeline(size_t first = 0);
 // The index of the first step with this name, or timeline_length if none.
 size_t find_timeline_step(const char* name);
+
+// Where a show that starts at a scene begins: the first step after the
+// previous scene (so the scene's own precalculations and palette steps run),
+// and the tick at which that scene begins in a show played from the start.
+struct ShowStart {
+  size_t first_step = 0;
+  int32_t ticks = 0;
+  const char* scene = "title_cards";
+};
+// False if `name` is not a scene of the timeline (title_cards, the *_scene
+// steps, end_card).
+bool find_show_start(const char* name, ShowStart* start);
+// The scene names find_show_start accepts, in show order.
+extern const char* const show_scene_names[];
+extern const size_t show_scene_count;

@@ -161,6 +161,7 @@ bool start_module(MusicHandle handle) { return g_backend->start_module(handle); 
 void set_music_volume(uint8_t v) { g_backend->set_music_volume(v); }
 void stop_music() { g_backend->stop_music(); }
 void free_module(MusicHandle handle) { g_backend->free_module(handle); }
+void position_music(int32_t ticks) { g_backend->position_music(ticks); }
 void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
   g_backend->install_timer_callback(routine, period_clocks);
 }

@@ -68,6 +68,7 @@ class Backend {
   virtual void set_music_volume(uint8_t v) { volume_ = v > 128 ? 128 : v; }
   virtual void stop_music() {}
   virtual void free_module(MusicHandle) {}
+  virtual void position_music(int32_t) {}
   virtual void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) = 0;
   virtual void remove_timer_callback(TimerRoutine routine) = 0;
   uint8_t music_volume() const { return volume_; }

@@ -90,6 +90,9 @@ bool start_module(MusicHandle handle);
 void set_music_volume(uint8_t v);
 void stop_music();
 void free_module(MusicHandle handle);
+// Moves the started music on to where it plays at the given tick, for a show
+// that starts at a scene.
+void position_music(int32_t ticks);
 using TimerRoutine = void (*)();
 // The routine is called once per period of the 1,193,182 Hz timer chip.
 void install_timer_callback(TimerRoutine routine, uint32_t period_clocks);

@@ -42,8 +42,21 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", live.fullscreen, "Start in fullscreen (default: a window)");
   app.add_option("--scale", live.scale, "Window size as a multiple of 320x240 (default: 3, 960x720)")
       ->check(CLI::Range(1, 16));
+  bool integer_scale = false, stretch = false, loop = false;
+  std::string start_scene;
+  app.add_flag("--integer-scale", integer_scale,
+               "Scale by the largest whole multiple of 320x240 that fits (default: fill at 4:3)");
+  app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
   app.add_flag("--unthrottled", live.unthrottled,
                "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
+  app.add_flag("--stats", live.stats,
+               "At exit, print frames drawn and presented, the longest gap, CPU use and the "
+               "clock's offset from the sound (default: off)");
+  std::string scene_list;
+  for (size_t i = 0; i < show_scene_count; ++i) scene_list += std::string(i ? ", " : "") + show_scene_names[i];
+  app.add_option("--start", start_scene, "Start at a scene, with the clock and music where it begins: " + scene_list)
+      ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
+  app.add_flag("--loop", loop, "Play the show again and again until Escape (default: once)");
   app.add_option("--data-dir", data_dir,
                  "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
                  "program, then the built-in copies)");
@@ -88,6 +101,13 @@ int main(int argc, char** argv) {
   }
 
   live.sound = !no_sound;
+  if (integer_scale && stretch) {
+    std::fprintf(stderr, "moonlark: --integer-scale and --stretch exclude each other\n");
+    return 2;
+  }
+  live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
+  ShowStart start;
+  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &start);
   LiveBackend backend(live);
   std::string error;
   if (!backend.open(&error)) {
@@ -97,5 +117,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   backend.set_data_dirs(data_search_path(data_dir));
-  return backend.run([&] { return run_show(backend); });
+  int code = backend.run([&] {
+    int show_code;
+    do {
+      backend.reset_for_next_show();
+      show_code = run_show_at(backend, start);
+    } while (loop && show_code == 0 && !backend.user_quit());
+    return show_code;
+  });
+  if (live.stats) backend.print_stats();
+  return code;
 }

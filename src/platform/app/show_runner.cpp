@@ -10,6 +10,7 @@
 
 #include "driver/demo.h"
 #include "driver/shared.h"
+#include "driver/timeline.h"
 #include "platform/backend.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
@@ -28,11 +29,13 @@ std::vector<std::string> data_search_path(const std::string& data_dir) {
   return dirs;
 }
 
-int run_show(Backend& backend) {
+int run_show(Backend& backend) { return run_show_at(backend, ShowStart{}); }
+
+int run_show_at(Backend& backend, const ShowStart& start) {
   set_backend(&backend);
   int code = 0;
   try {
-    demo_main();
+    demo_main_at(start);
   } catch (const ProgramExit& e) {
     code = e.code;
   }

@@ -5,12 +5,15 @@
 #include <vector>
 
 class Backend;
+struct ShowStart;
 
 // Data directories in lookup order: --data-dir (if any), then data/ beside
 // the executable.
 std::vector<std::string> data_search_path(const std::string& data_dir);
 // Runs demo_main on the backend and returns the process's exit code.
 int run_show(Backend& backend);
+// The same, starting at a scene.
+int run_show_at(Backend& backend, const ShowStart& start);
 
 struct FramesOptions {
   std::string dir;

@@ -2,18 +2,28 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 #include <vector>
+
+#include "platform/screenshot.h"
 
 namespace {
 
 SDL_Window* as_window(void* p) { return static_cast<SDL_Window*>(p); }
-SDL_Renderer* as_renderer(void* p) { return static_cast<SDL_Renderer*>(p); }
-SDL_Texture* as_texture(void* p) { return static_cast<SDL_Texture*>(p); }
 
 // The share of each 70 Hz period during which the virtual retrace is active.
 constexpr auto kRetraceLength = std::chrono::microseconds(1200);
+constexpr double kTicksPerSecond = 1193182.0 / 17045.0;
+// Audio buffer: 512 frames (11.6 ms) keeps the added output latency low.
+constexpr int kAudioBufferFrames = 512;
+
+std::atomic<int> g_signal{0};
+void on_signal(int sig) { g_signal.store(sig); }
 
 // Scan codes (set 1) for the keys a user is likely to press; the port only
 // has to tell Escape from everything else.
@@ -35,20 +45,26 @@ uint8_t scan_code_set1(SDL_Scancode sc) {
   }
 }
 
+double cpu_seconds_used() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 LiveBackend::LiveBackend(const LiveOptions& options)
     : options_(options),
-      period_(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(17045.0 / 1193182.0))),
-      clock_origin_(Clock::now()) {}
+      period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kTicksPerSecond))),
+      clock_origin_(Clock::now()),
+      run_start_(Clock::now()) {}
 
 LiveBackend::~LiveBackend() {
   stop_timer();
   if (audio_device_) SDL_CloseAudioDevice(audio_device_);
   player_.release();
-  if (texture_) SDL_DestroyTexture(as_texture(texture_));
-  if (renderer_) SDL_DestroyRenderer(as_renderer(renderer_));
+  presenter_.close();
   if (window_) SDL_DestroyWindow(as_window(window_));
   SDL_Quit();
 }
@@ -65,6 +81,9 @@ bool LiveBackend::list_audio_devices(std::string* error) {
 }
 
 bool LiveBackend::open(std::string* error) {
+  // Signals end the show through the same path as Escape; SDL's own handlers
+  // would only post a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display available (") + SDL_GetError() + ")";
     return false;
@@ -80,30 +99,16 @@ bool LiveBackend::open(std::string* error) {
     return false;
   }
   window_ = window;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
-    return false;
-  }
-  renderer_ = renderer;
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, 320, 200);
-  if (!texture) {
-    *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
-    return false;
-  }
-  texture_ = texture;
+  if (!presenter_.open(window, error)) return false;
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  present_latest();
+  FrameImage black{};
+  presenter_.present(black, options_.scale_mode);
   return true;
 }
 
 // --- the clock and the virtual retrace ------------------------------------------
 
-int64_t LiveBackend::period_index(Clock::time_point t) const {
-  return (t - clock_origin_) / period_;
-}
+int64_t LiveBackend::period_index(Clock::time_point t) const { return (t - clock_origin_) / period_; }
 
 LiveBackend::Clock::time_point LiveBackend::period_start(int64_t index) const {
   return clock_origin_ + period_ * index;
@@ -118,11 +123,30 @@ void LiveBackend::idle_until_retrace() {
   std::this_thread::sleep_until(period_start(period_index(Clock::now()) + 1));
 }
 
+double LiveBackend::audio_ticks(Clock::time_point now) const {
+  std::lock_guard<std::mutex> lock(audio_clock_mutex_);
+  // What the device has played: the frames handed over before the last
+  // callback's buffer, plus the time since that callback, never past the
+  // end of what it was given.
+  double since = std::chrono::duration<double>(now - audio_callback_time_).count();
+  double played = static_cast<double>(audio_frames_ - audio_buffer_frames_) + since * XmPlayer::kSampleRate;
+  double limit = static_cast<double>(audio_frames_);
+  if (played > limit) played = limit;
+  if (played < 0) played = 0;
+  return played / XmPlayer::kSampleRate * kTicksPerSecond;
+}
+
+double LiveBackend::ticks_due(Clock::time_point now) const {
+  if (audio_clock_running_.load()) return audio_ticks(now);
+  return std::chrono::duration<double>(now - clock_origin_).count() * kTicksPerSecond;
+}
+
 void LiveBackend::install_timer_callback(TimerRoutine routine, uint32_t) {
   stop_timer();
   clock_origin_ = Clock::now();
   last_frame_period_ = -1;
   timer_routine_ = routine;
+  ticks_fired_.store(0);
   timer_stop_ = false;
   timer_thread_ = std::thread([this] { timer_loop(); });
 }
@@ -140,26 +164,31 @@ void LiveBackend::stop_timer() {
 }
 
 void LiveBackend::timer_loop() {
-  // Absolute deadlines: a late wake-up is caught up, never accumulated.
-  int64_t n = 1;
   std::unique_lock<std::mutex> lock(timer_mutex_);
   while (!timer_stop_) {
-    if (timer_cv_.wait_until(lock, period_start(n), [this] { return timer_stop_; })) break;
-    while (Clock::now() >= period_start(n)) {
+    // Every tick that is due fires, however late the wake-up: the clock is
+    // caught up, never slowed.
+    int64_t due = static_cast<int64_t>(std::floor(ticks_due(Clock::now())));
+    while (ticks_fired_.load() < due) {
       timer_routine_();
-      ++n;
+      ticks_fired_.fetch_add(1);
     }
+    // Sleep until about when the next tick falls due.
+    auto next = Clock::now() + std::chrono::microseconds(2000);
+    if (!audio_clock_running_.load()) next = period_start(ticks_fired_.load() + 1);
+    timer_cv_.wait_until(lock, next, [this] { return timer_stop_; });
   }
 }
 
 // --- frames ------------------------------------------------------------------------
 
 void LiveBackend::frame_complete() {
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex_);
-    std::memcpy(published_, vga_.data(), sizeof published_);
-    std::memcpy(published_dac_, dac_.colours.data(), sizeof published_dac_);
-    ++published_seq_;
+  mailbox_.publish(vga_.data(), dac_.colours.data());
+  frames_drawn_.fetch_add(1);
+  if (audio_clock_running_.load()) {
+    // How far the picture's clock is from the sound it goes with.
+    double offset = std::fabs(audio_ticks(Clock::now()) - static_cast<double>(ticks_fired_.load()));
+    if (offset > max_clock_offset_ticks_.load()) max_clock_offset_ticks_.store(offset);
   }
   if (quit_requested_.load()) keyboard_.store(kEscapeMake);
   // Loops that never wait for the retrace are held to one frame per period,
@@ -174,51 +203,27 @@ void LiveBackend::frame_complete() {
   }
 }
 
-void LiveBackend::present_latest() {
-  static uint8_t frame[64000];
-  static uint8_t dac[768];
-  {
-    std::lock_guard<std::mutex> lock(frame_mutex_);
-    std::memcpy(frame, published_, sizeof frame);
-    std::memcpy(dac, published_dac_, sizeof dac);
-    presented_seq_ = published_seq_;
-  }
-  uint32_t argb[256];
-  for (int i = 0; i < 256; ++i) {
-    uint32_t r = (dac[i * 3] << 2) | (dac[i * 3] >> 4);
-    uint32_t g = (dac[i * 3 + 1] << 2) | (dac[i * 3 + 1] >> 4);
-    uint32_t b = (dac[i * 3 + 2] << 2) | (dac[i * 3 + 2] >> 4);
-    argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-  }
-  void* pixels;
-  int pitch;
-  SDL_Texture* texture = as_texture(texture_);
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < 200; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      const uint8_t* src = frame + y * 320;
-      for (int x = 0; x < 320; ++x) row[x] = argb[src[x]];
-    }
-    SDL_UnlockTexture(texture);
-  }
-  SDL_Renderer* renderer = as_renderer(renderer_);
-  int out_w, out_h;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  // 320x200 shown at 4:3 (each pixel 1.2 times as tall as wide), letterboxed.
-  SDL_Rect dst;
-  if (out_w * 3 > out_h * 4) {
-    dst.h = out_h;
-    dst.w = out_h * 4 / 3;
+void LiveBackend::toggle_fullscreen() {
+  SDL_Window* window = as_window(window_);
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void LiveBackend::save_screenshot() {
+  static FrameImage shot;
+  static uint64_t seen = 0;
+  mailbox_.take_if_newer(&shot, &seen);  // the newest frame, or the last one taken
+  Dac dac;
+  std::memcpy(dac.colours.data(), shot.dac, sizeof shot.dac);
+  std::string error;
+  std::vector<std::string> names = write_screenshot(".", shot.pixels, dac, std::time(nullptr), &error);
+  if (names.size() == 2) {
+    std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str());
+    std::fflush(stdout);
   } else {
-    dst.w = out_w;
-    dst.h = out_w * 3 / 4;
+    std::fprintf(stderr, "moonlark: screenshot failed: %s\n", error.c_str());
   }
-  dst.x = (out_w - dst.w) / 2;
-  dst.y = (out_h - dst.h) / 2;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &dst);
-  SDL_RenderPresent(renderer);
 }
 
 void LiveBackend::handle_events() {
@@ -229,21 +234,48 @@ void LiveBackend::handle_events() {
         quit_requested_.store(true);
         keyboard_.store(kEscapeMake);
         break;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat || e.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
-          keyboard_.store(scan_code_set1(e.key.keysym.scancode));
+      case SDL_KEYDOWN: {
+        SDL_Scancode sc = e.key.keysym.scancode;
+        bool alt_enter = sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
+        if (sc == SDL_SCANCODE_F11 || alt_enter) {
+          if (!e.key.repeat) toggle_fullscreen();
+        } else if (sc == SDL_SCANCODE_F12) {
+          if (!e.key.repeat) save_screenshot();
+        } else if (!e.key.repeat && !quit_requested_.load()) {
+          keyboard_.store(scan_code_set1(sc));
+        }
         break;
-      case SDL_KEYUP:
-        if (!quit_requested_.load())
-          keyboard_.store(static_cast<uint8_t>(scan_code_set1(e.key.keysym.scancode) | 0x80));
+      }
+      case SDL_KEYUP: {
+        SDL_Scancode sc = e.key.keysym.scancode;
+        if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) break;
+        if (!quit_requested_.load()) keyboard_.store(static_cast<uint8_t>(scan_code_set1(sc) | 0x80));
         break;
+      }
       default:
         break;
     }
   }
+  if (g_signal.load() != 0 && !quit_requested_.load()) {
+    quit_requested_.store(true);
+    keyboard_.store(kEscapeMake);
+  }
+}
+
+void LiveBackend::reset_for_next_show() {
+  if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
 }
 
 int LiveBackend::run(const std::function<int()>& demo) {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction old_int {}, old_term {};
+  sigaction(SIGINT, &action, &old_int);
+  sigaction(SIGTERM, &action, &old_term);
+
+  run_start_ = Clock::now();
+  double cpu_start = cpu_seconds_used();
   int exit_code = 0;
   std::thread demo_thread([&] {
     try {
@@ -253,21 +285,49 @@ int LiveBackend::run(const std::function<int()>& demo) {
     }
     demo_done_.store(true);
   });
+  FrameImage frame;
+  uint64_t seen = 0;
+  Clock::time_point last_present = Clock::now();
   while (!demo_done_.load()) {
     handle_events();
-    bool fresh;
-    {
-      std::lock_guard<std::mutex> lock(frame_mutex_);
-      fresh = published_seq_ != presented_seq_;
-    }
-    if (fresh) {
-      present_latest();  // blocks until the display's refresh (vsync)
+    if (mailbox_.take_if_newer(&frame, &seen)) {
+      presenter_.present(frame, options_.scale_mode);  // waits for the refresh (vsync)
+      Clock::time_point now = Clock::now();
+      if (frames_presented_ == 0)
+        first_frame_ms_ = std::chrono::duration<double, std::milli>(now - run_start_).count();
+      else {
+        double gap = std::chrono::duration<double, std::milli>(now - last_present).count();
+        if (gap > longest_present_gap_ms_) longest_present_gap_ms_ = gap;
+      }
+      last_present = now;
+      ++frames_presented_;
     } else {
       SDL_Delay(1);
     }
   }
   demo_thread.join();
+  run_seconds_ = std::chrono::duration<double>(Clock::now() - run_start_).count();
+  cpu_seconds_ = cpu_seconds_used() - cpu_start;
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  int sig = g_signal.load();
+  if (sig != 0 && exit_code == 0) return 128 + sig;
   return exit_code;
+}
+
+void LiveBackend::print_stats() const {
+  std::fprintf(stderr,
+               "frames drawn: %llu\nframes presented: %llu\nlongest gap between presentations: %.1f ms\n"
+               "first frame on screen: %.0f ms after start\naverage CPU use: %.1f%% of one core\n",
+               static_cast<unsigned long long>(frames_drawn_.load()),
+               static_cast<unsigned long long>(frames_presented_), longest_present_gap_ms_,
+               first_frame_ms_, run_seconds_ > 0 ? 100.0 * cpu_seconds_ / run_seconds_ : 0.0);
+  if (audio_device_)
+    std::fprintf(stderr, "audio buffer: %d frames (%.1f ms)\nlargest offset of the clock from the sound: %.2f ticks\n",
+                 audio_buffer_frames_, 1000.0 * audio_buffer_frames_ / XmPlayer::kSampleRate,
+                 max_clock_offset_ticks_.load());
+  else
+    std::fprintf(stderr, "no sound: the clock follows the wall clock\n");
 }
 
 void LiveBackend::fatal_exit(const char* text) {
@@ -279,11 +339,15 @@ void LiveBackend::fatal_exit(const char* text) {
 
 void LiveBackend::audio_callback(void* self, uint8_t* stream, int len) {
   auto* backend = static_cast<LiveBackend*>(self);
-  backend->player_.render(reinterpret_cast<int16_t*>(stream), len / 4);
+  int frames = len / 4;
+  backend->player_.render(reinterpret_cast<int16_t*>(stream), frames);
+  std::lock_guard<std::mutex> lock(backend->audio_clock_mutex_);
+  backend->audio_frames_ += frames;
+  backend->audio_callback_time_ = Clock::now();
 }
 
 void LiveBackend::kit_init() {
-  if (!options_.sound) return;
+  if (!options_.sound || audio_device_) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "moonlark: no sound (%s); the show runs silently\n", SDL_GetError());
     return;
@@ -292,7 +356,7 @@ void LiveBackend::kit_init() {
   want.freq = XmPlayer::kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  want.samples = kAudioBufferFrames;
   want.callback = &LiveBackend::audio_callback;
   want.userdata = this;
   const char* device = options_.audio_device.empty() ? nullptr : options_.audio_device.c_str();
@@ -300,7 +364,9 @@ void LiveBackend::kit_init() {
   if (audio_device_ == 0) {
     std::fprintf(stderr, "moonlark: cannot open audio device %s%s%s (%s); the show runs silently\n",
                  device ? "\"" : "", device ? device : "(default)", device ? "\"" : "", SDL_GetError());
+    return;
   }
+  audio_buffer_frames_ = have.samples;
 }
 
 MusicHandle LiveBackend::load_module(const char* name) {
@@ -310,7 +376,10 @@ MusicHandle LiveBackend::load_module(const char* name) {
     std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
     return MusicHandle{};
   }
-  if (!player_.load(bytes, &error)) {
+  if (audio_device_) SDL_LockAudioDevice(audio_device_);
+  bool ok = player_.load(bytes, &error);
+  if (audio_device_) SDL_UnlockAudioDevice(audio_device_);
+  if (!ok) {
     std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
     return MusicHandle{};
   }
@@ -324,9 +393,30 @@ bool LiveBackend::start_module(MusicHandle handle) {
   if (!audio_device_) return false;  // no sound chosen: the show runs silently
   SDL_LockAudioDevice(audio_device_);
   bool ok = player_.start();
+  {
+    std::lock_guard<std::mutex> lock(audio_clock_mutex_);
+    audio_frames_ = 0;
+    audio_callback_time_ = Clock::now();
+  }
   SDL_UnlockAudioDevice(audio_device_);
+  audio_clock_running_.store(ok);
   SDL_PauseAudioDevice(audio_device_, 0);
   return ok;
+}
+
+void LiveBackend::position_music(int32_t ticks) {
+  if (!audio_device_ || ticks <= 0) return;
+  // libxmp seeks only to the start of an order, so the music is rendered
+  // ahead and the samples dropped.
+  auto frames = static_cast<int64_t>(std::llround(ticks * XmPlayer::kSampleRate / kTicksPerSecond));
+  SDL_LockAudioDevice(audio_device_);
+  player_.skip(frames);
+  {
+    std::lock_guard<std::mutex> lock(audio_clock_mutex_);
+    audio_frames_ = 0;
+    audio_callback_time_ = Clock::now();
+  }
+  SDL_UnlockAudioDevice(audio_device_);
 }
 
 void LiveBackend::set_music_volume(uint8_t v) {
@@ -338,6 +428,7 @@ void LiveBackend::set_music_volume(uint8_t v) {
 }
 
 void LiveBackend::stop_music() {
+  audio_clock_running_.store(false);
   if (!audio_device_) return;
   // Silence the device before the module goes.
   SDL_PauseAudioDevice(audio_device_, 1);

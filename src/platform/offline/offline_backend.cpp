@@ -72,6 +72,10 @@ void OfflineBackend::free_module(MusicHandle handle) {
   if (handle.loaded()) player_of(xmp_).release();
 }
 
+void OfflineBackend::position_music(int32_t ticks) {
+  if (playing_ && ticks > 0) player_of(xmp_).skip(static_cast<int64_t>(ticks) * kSamplesPerTick);
+}
+
 void OfflineBackend::install_timer_callback(TimerRoutine routine, uint32_t) { timer_ = routine; }
 
 void OfflineBackend::remove_timer_callback(TimerRoutine routine) {

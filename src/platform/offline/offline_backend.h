@@ -53,6 +53,7 @@ class OfflineBackend : public Backend {
   bool start_module(MusicHandle handle) override;
   void stop_music() override;
   void free_module(MusicHandle handle) override;
+  void position_music(int32_t ticks) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 

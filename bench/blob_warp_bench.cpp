@@ -1,0 +1,93 @@
+// One frame of the blob curve and of the patch warp at a fixed tick, beside a
+// 64000-byte memcpy as the floor. Each scene's ratio to the floor is reported
+// as a counter of its own case.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "driver/shared.h"
+#include "scenes/middle/warp.h"
+#include "scenes/middle/warp_plain.h"
+#include "scenes/opening/blob_curve.h"
+#include "scenes/opening/blob_curve_plain.h"
+#include "support/harness.h"
+
+namespace {
+
+std::vector<uint8_t> bench_picture() {
+  std::vector<uint8_t> p(kFrameBytes);
+  for (int i = 0; i < kFrameBytes; ++i) p[i] = static_cast<uint8_t>((i * 7 + i / 320 * 13) % 164);
+  return p;
+}
+
+struct Frames {
+  std::vector<uint8_t> picture = bench_picture();
+  SceneHarness harness{&picture};
+};
+
+Frames& frames() {
+  static Frames f;
+  return f;
+}
+
+// Seconds per call of fn, measured over enough calls for a stable figure.
+template <typename Fn>
+double seconds_per_call(Fn fn) {
+  using clock = std::chrono::steady_clock;
+  for (int k = 0; k < 50; ++k) fn();
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const int calls = 400;
+    const auto start = clock::now();
+    for (int k = 0; k < calls; ++k) fn();
+    best = std::min(best, std::chrono::duration<double>(clock::now() - start).count() / calls);
+  }
+  return best;
+}
+
+void copy_frame() {
+  std::memcpy(screen, back_buffer, kFrameBytes);
+  benchmark::ClobberMemory();
+}
+
+constexpr int32_t kBlobTick = 1300;
+constexpr int32_t kWarpTick = 2100;
+
+void blob_frame() { draw_blob_frame(kBlobTick, kBlobTick); }
+void blob_frame_plain() { draw_blob_frame_plain(kBlobTick, kBlobTick); }
+
+void warp_frame() {
+  ticks.store(kWarpTick);
+  animate_warp_points();
+  sample_warp_edges();
+  render_warp();
+  std::memcpy(screen, back_buffer, kFrameBytes);
+}
+void warp_frame_plain() {
+  ticks.store(kWarpTick);
+  animate_warp_points();
+  sample_warp_edges();
+  render_warp_plain();
+  std::memcpy(screen, back_buffer, kFrameBytes);
+}
+
+template <void (*Frame)()>
+void BM_Frame(benchmark::State& state) {
+  frames();
+  for (auto _ : state) {
+    Frame();
+    benchmark::ClobberMemory();
+  }
+  // The floor measured in this same run, so the ratio holds across machines.
+  state.counters["x_memcpy"] = seconds_per_call(Frame) / seconds_per_call(copy_frame);
+}
+
+BENCHMARK(BM_Frame<copy_frame>)->Name("memcpy_64000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<blob_frame>)->Name("blob_frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<blob_frame_plain>)->Name("blob_frame_plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_frame>)->Name("warp_frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_frame_plain>)->Name("warp_frame_plain")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The ripple's water surface: a distance map from the wave centre, built once
+// per segment with the coarse table square root, and a travelling cosine
+// profile that turns distances into heights every frame.
+#include <cmath>
+#include <cstring>
+
+#include "driver/shared.h"
+#include "scenes/closing/ripple.h"
+#include "scenes/middle/picture_distortion.h"
+
+uint8_t wave_table[256];
+
+namespace {
+// The water spans rows 14..185: the band plus the rows its smoothing and
+// refraction read above and below it.
+constexpr int kFirstRow = 14;
+constexpr int kLastRow = 185;
+constexpr int kFirstByte = kFirstRow * kScreenWidth;
+constexpr int kEndByte = (kLastRow + 1) * kScreenWidth;
+
+constexpr float kVerticalWeight = 1.6f;
+constexpr float kWaveIndexRate = 0.02454369328916073f;  // 2 pi / 256
+constexpr float kWaveTimeRate = -0.03f;
+constexpr float kWaveCount = 5.0f;
+constexpr float kWaveAmplitude = 19.05f;
+constexpr float kWaveOffset = 128.0f;
+constexpr float kPulseRate = 0.04f;
+constexpr float kPulseOffset = 1.0f;
+constexpr float kPulseDepth = 6.0f;
+
+int32_t now() { return ticks.load(std::memory_order_relaxed); }
+}  // namespace
+
+void build_ripple_distances(int x, int y) {
+  for (int r = kFirstRow; r <= kLastRow; ++r) {
+    const int dy = r - y;
+    const long double w = kVerticalWeight * static_cast<long double>(dy) * dy;
+    uint8_t* row = buffer_c + r * kScreenWidth;
+    for (int c = 0; c < kScreenWidth; ++c) {
+      const int dx = c - x;
+      const long double v = static_cast<long double>(dx * dx) + w;
+      const long distance = std::lrint(fast_sqrt(static_cast<float>(v)));
+      // Far corners lie beyond 255: the low byte is kept, and since the wave
+      // table holds whole periods the rings run on across the wrap.
+      row[c] = static_cast<uint8_t>(distance & 0xFF);
+    }
+  }
+}
+
+void make_wave_table() {
+  const long double t = static_cast<long double>(now()) * kWaveTimeRate;
+  for (int i = 0; i < 256; ++i) {
+    const long double phase = (static_cast<long double>(i) * kWaveIndexRate + t) * kWaveCount;
+    wave_table[i] = static_cast<uint8_t>(std::lrint(std::cos(phase) * kWaveAmplitude + kWaveOffset));
+  }
+}
+
+void map_heights() {
+  for (int p = kFirstByte; p < kEndByte; ++p) buffer_b[p] = wave_table[buffer_c[p]];
+}
+
+int32_t ripple_pulse_level(int32_t at_ticks) {
+  const long double level = (std::cos(static_cast<long double>(at_ticks) * kPulseRate) - kPulseOffset) * kPulseDepth;
+  return static_cast<int32_t>(std::lrint(level));
+}

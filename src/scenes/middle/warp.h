@@ -1,0 +1,78 @@
+// The rubber-sheet warp: scene_picture shown through a Coons patch whose four
+// border polylines bend and wobble with ticks. The screen is the patch's unit
+// square; every screen pixel shows the picture pixel at its patch point.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kWarpHoldEndTick = 2624;
+inline constexpr int32_t kWarpFadeEndTick = 2656;
+
+inline constexpr int kWarpPointCount = 11;
+inline constexpr int kWarpWidth = 320;
+inline constexpr int kWarpHeight = 200;
+
+struct WarpPoint {
+  float x, y;
+};
+
+// The closed border, walked clockwise from the top-left corner back to it:
+// top = 0..3, right = 3..5, bottom = 5..8, left = 8..10. Picture coordinates.
+extern WarpPoint warp_points[kWarpPointCount];
+
+// Evenly spaced samples of the four borders, rebuilt every frame. Top runs
+// left to right, right top to bottom, bottom right to left, left bottom to top.
+extern WarpPoint edge_top[kWarpWidth];
+extern WarpPoint edge_right[kWarpHeight];
+extern WarpPoint edge_bottom[kWarpWidth];
+extern WarpPoint edge_left[kWarpHeight];
+
+// 12.20 fixed point: each column's picture position (x, y) and its step per
+// screen row (dx, dy). Column i's record is the i-th entry of each array; the
+// fields are kept in arrays of their own so a row of columns moves in vectors.
+struct WarpColumns {
+  int32_t x[kWarpWidth], y[kWarpWidth], dx[kWarpWidth], dy[kWarpWidth];
+};
+extern WarpColumns warp_columns;
+
+// 12.20 fixed point: a row's position correction and its step per column.
+struct WarpRowState {
+  int32_t rx, ry, sx, sy;
+};
+
+// Draws until ticks passes 2624, fades to black until it passes 2656. Shows
+// main_palette through set_brightness; writes back_buffer and screen whole.
+void warp_scene();
+
+// Moves the animated border points to where they are at the current ticks.
+void animate_warp_points();
+// n evenly spaced samples (n >= 1) of the polyline through points[0..count-1]
+// (count >= 2), in round-toward-zero arithmetic; the caller's rounding mode is
+// restored on return.
+void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out);
+// The four sample_polyline calls that rebuild the edge arrays.
+void sample_warp_edges();
+// Fills back_buffer from scene_picture through the patch of the current edges.
+void render_warp();
+
+// The pieces render_warp is built from, shared with its plain reference form
+// and with the tools that check where the warp samples the picture.
+//
+// Works out the corners and fills warp_columns for the current edges.
+void prepare_warp_columns();
+// The row state of screen row j (0..199), with v = j steps of 1/199 summed in
+// extended precision by the caller.
+WarpRowState warp_row_state(int j, long double v);
+// Picture column and row sampled by each screen column of one row, from the
+// row state and warp_columns, which it then advances by one row.
+void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys);
+// Extended-precision row parameter: v starts at 0 and grows by the
+// single-precision 1/199 after each row.
+long double next_warp_v(long double v);
+
+// The smallest and largest picture column and row one frame samples, for the
+// current edges. Advances warp_columns as render_warp does.
+struct WarpExtent {
+  int32_t min_x, max_x, min_y, max_y;
+};
+WarpExtent measure_warp_extent();

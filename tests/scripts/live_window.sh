@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The live window under a virtual display: a scene started with --start plays
+# to the end by itself (exit 0); F12 writes both screenshots; Escape ends the
+# show at once with exit 0.
+# usage: live_window.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+if [[ ${1:-} != --inside ]]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export SDL_AUDIODRIVER=dummy
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$(realpath "$1")" "$work"
+  exit
+fi
+exe=$2 work=$3
+# 1. The end card plays to its end (5.3 s) and the program exits 0.
+"$exe" --start end_card > "$work/out1" 2> "$work/err1"
+# 2. F12 then Escape, sent to the window through the X server.
+cd "$work"
+"$exe" --start lens_scene > "$work/out2" 2> "$work/err2" &
+pid=$!
+for _ in $(seq 50); do
+  wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+  [[ -n $wid ]] && break
+  sleep 0.1
+done
+[[ -n ${wid:-} ]] || { echo "no window appeared"; kill "$pid"; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" F12
+sleep 1
+xdotool key --window "$wid" Escape
+set +e
+wait "$pid"
+code=$?
+set -e
+[[ $code -eq 0 ]] || { echo "Escape gave exit $code"; cat "$work/err2"; exit 1; }
+grep -q '^screenshot: ' "$work/out2" || { echo "no screenshot line:"; cat "$work/out2" "$work/err2"; exit 1; }
+read -r _ indexed scaled < "$work/out2"
+[[ $(ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 "$indexed") == "320,200,pal8" ]] \
+  || { echo "bad indexed screenshot"; exit 1; }
+[[ $(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$scaled") == "1280,960" ]] \
+  || { echo "bad 4:3 screenshot"; exit 1; }
+echo "live window: ok"

@@ -1,0 +1,382 @@
+// The patch warp: the border points' paths, the polyline sampling in
+// round-toward-zero arithmetic, the 12.20 patch against its closed form,
+// where the warp samples the picture, and the scene's two phases.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "driver/main_palette.h"
+#include "driver/shared.h"
+#include "scenes/middle/warp.h"
+#include "scenes/middle/warp_constants.h"
+#include "scenes/middle/warp_plain.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A picture in which neighbouring pixels differ, so a pixel fetched from the
+// wrong place shows.
+std::vector<uint8_t> scrambled_picture() {
+  std::vector<uint8_t> p(kFrameBytes);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) p[y * 320 + x] = static_cast<uint8_t>((x * 37 + y * 101 + x * y) % 164);
+  return p;
+}
+
+void warp_at(int32_t t) {
+  ticks.store(t);
+  animate_warp_points();
+  sample_warp_edges();
+}
+
+TEST(WarpConstants, BitPatternsAreTheNearestFloats) {
+  EXPECT_EQ(warp::kTickToAngle, static_cast<float>(kPi / 40));
+  EXPECT_EQ(warp::kPi, static_cast<float>(kPi));
+  EXPECT_EQ(warp::kFifth, 0.2f);
+  EXPECT_EQ(warp::kThird, static_cast<float>(1.0 / 3));
+  EXPECT_EQ(warp::kOnePointThree, 1.3f);
+  EXPECT_EQ(warp::kOnePointSeven, 1.7f);
+  EXPECT_EQ(warp::kTenNineteenths, static_cast<float>(10.0 / 19));
+  EXPECT_EQ(warp::kInv199, static_cast<float>(1.0 / 199));
+  EXPECT_EQ(warp::kInv319, static_cast<float>(1.0 / 319));
+}
+
+TEST(WarpPoints, AtTickZero) {
+  warp_at(0);
+  struct Expect {
+    int point;
+    float x, y;
+  };
+  const Expect points[] = {{0, 0, 0},     {1, 126, 30},  {2, 213, 40},  {3, 319, 0},
+                           {4, 319, 100}, {5, 319, 199}, {6, 213, 199}, {7, 126, 149},
+                           {8, 80, 169},  {9, 20, 100},  {10, 0, 0}};
+  for (const Expect& e : points) {
+    SCOPED_TRACE(e.point);
+    EXPECT_EQ(warp_points[e.point].x, e.x);
+    EXPECT_EQ(warp_points[e.point].y, e.y);
+  }
+}
+
+struct Box {
+  int point;
+  float x0, x1, y0, y1;
+};
+// Where each border point may go.
+const Box kPointBoxes[] = {
+    {0, 0, 0, 0, 0},         {1, 86, 126, 20, 40},    {2, 173, 253, 0, 40},
+    {3, 319, 319, 0, 0},     {4, 279, 319, 100, 100}, {5, 319, 319, 199, 199},
+    {6, 193, 233, 159, 199}, {7, 86, 126, 149, 189},  {8, 20, 80, 154, 184},
+    {9, 0, 40, 100, 100},    {10, 0, 0, 0, 0},
+};
+
+TEST(WarpPoints, StayInTheirBoxesAndMoveAtTheirRates) {
+  float lo_x[11], hi_x[11];
+  for (int p = 0; p < 11; ++p) lo_x[p] = 1e9f, hi_x[p] = -1e9f;
+  for (int32_t t = 0; t < 20000; ++t) {
+    ticks.store(t);
+    animate_warp_points();
+    for (const Box& b : kPointBoxes) {
+      const WarpPoint& p = warp_points[b.point];
+      ASSERT_TRUE(p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1)
+          << "point " << b.point << " at tick " << t << ": " << p.x << "," << p.y;
+      lo_x[b.point] = std::min(lo_x[b.point], p.x);
+      hi_x[b.point] = std::max(hi_x[b.point], p.x);
+    }
+  }
+  // The animated points sweep (nearly) their whole range.
+  for (int p : {1, 2, 4, 6, 7, 8, 9}) {
+    const Box& b = kPointBoxes[p];
+    EXPECT_LT(lo_x[p], b.x0 + 0.5f) << p;
+    EXPECT_GT(hi_x[p], b.x1 - 0.5f) << p;
+  }
+  // Point 1's x follows cos(T pi 0.2) with T = ticks pi/40.
+  ticks.store(77);
+  animate_warp_points();
+  EXPECT_NEAR(warp_points[1].x, 106 + 20 * std::cos(77 * kPi / 40 * kPi * 0.2), 1e-4);
+  EXPECT_NEAR(warp_points[8].y, 169 + 15 * std::sin(77 * kPi / 40 * kPi / 3), 1e-4);
+}
+
+// The largest float f with f (n - 1) <= count - 1: the step rounded down.
+float step_rounded_down(int count, int n) {
+  float f = static_cast<float>(static_cast<double>(count - 1) / (n - 1));
+  while (static_cast<double>(f) * (n - 1) > count - 1) f = std::nextafter(f, 0.0f);
+  return f;
+}
+
+TEST(SamplePolyline, StepIsRoundedDownAndFirstSampleIsTheFirstPoint) {
+  struct Case {
+    int count, n;
+  };
+  for (Case c : {Case{4, 320}, Case{3, 200}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<WarpPoint> line(c.count);
+    for (int i = 0; i < c.count; ++i) line[i] = {static_cast<float>(i), 7.25f};
+    std::vector<WarpPoint> out(c.n);
+    sample_polyline(line.data(), c.count, c.n, out.data());
+    EXPECT_EQ(out[0].x, 0.0f);
+    EXPECT_EQ(out[0].y, 7.25f);
+    EXPECT_EQ(out[1].x, step_rounded_down(c.count, c.n));
+    EXPECT_LT(static_cast<double>(out[1].x) * (c.n - 1), c.count - 1);
+    // The last sample falls just short of the last point, on the last segment.
+    EXPECT_LT(out[c.n - 1].x, c.count - 1);
+    EXPECT_GT(out[c.n - 1].x, c.count - 1 - 1e-4);
+    for (int k = 1; k < c.n; ++k) ASSERT_LT(out[k - 1].x, out[k].x);
+  }
+}
+
+TEST(SamplePolyline, ExactStepEndsOnTheLastPointWithoutReadingPastIt) {
+  // 3 points, 3 samples: the step 1 is exact, so t reaches count - 1 = 2. The
+  // points sit in a block of their own size so a read past them is caught
+  // under the address sanitizer.
+  auto line = std::make_unique<WarpPoint[]>(3);
+  line[0] = {0, 0};
+  line[1] = {10, 5};
+  line[2] = {30, 5};
+  WarpPoint out[3];
+  sample_polyline(line.get(), 3, 3, out);
+  EXPECT_EQ(out[0].x, 0);
+  EXPECT_EQ(out[1].x, 10);
+  EXPECT_EQ(out[2].x, 30);
+  EXPECT_EQ(out[2].y, 5);
+}
+
+TEST(SamplePolyline, RoundsTowardZeroAndRestoresTheCallersMode) {
+  // (2/3) rounds down under round-toward-zero and up under round-to-nearest.
+  const WarpPoint line[2] = {{0, 0}, {2.0f / 3.0f * 3.0f, 0}};
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(std::fesetround(mode), 0);
+    WarpPoint out[4];
+    sample_polyline(line, 2, 4, out);
+    EXPECT_EQ(std::fegetround(), mode);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(out[1].x, step_rounded_down(2, 4) * 2.0f);
+  }
+}
+
+TEST(WarpEdges, StartAtTheirFirstPointsAndRunTheRightWay) {
+  warp_at(1900);
+  EXPECT_EQ(edge_top[0].x, warp_points[0].x);
+  EXPECT_EQ(edge_right[0].x, warp_points[3].x);
+  EXPECT_EQ(edge_bottom[0].x, warp_points[5].x);
+  EXPECT_EQ(edge_left[0].x, warp_points[8].x);
+  EXPECT_EQ(edge_left[0].y, warp_points[8].y);
+  EXPECT_NEAR(edge_top[319].x, 319, 1e-3);
+  EXPECT_NEAR(edge_right[199].y, 199, 1e-3);
+  EXPECT_NEAR(edge_bottom[319].x, warp_points[8].x, 1e-3);
+  EXPECT_NEAR(edge_left[199].y, 0, 1e-3);
+}
+
+// floor(S(u, v) + 0.5) of the patch over the current edge samples, worked out
+// in extended precision straight from its definition.
+struct PatchPoint {
+  long double x, y;
+};
+PatchPoint patch(int i, int j) {
+  const long double u = i / 319.0L, v = j / 199.0L;
+  auto mid = [](const WarpPoint& a, const WarpPoint& b) {
+    return WarpPoint{static_cast<float>(0.5L * (static_cast<long double>(a.x) + b.x)),
+                     static_cast<float>(0.5L * (static_cast<long double>(a.y) + b.y))};
+  };
+  const WarpPoint c00 = mid(edge_left[199], edge_top[0]), c10 = mid(edge_top[319], edge_right[0]);
+  const WarpPoint c11 = mid(edge_right[199], edge_bottom[0]),
+                  c01 = mid(edge_bottom[319], edge_left[0]);
+  const WarpPoint t = edge_top[i], b = edge_bottom[319 - i], l = edge_left[199 - j], r = edge_right[j];
+  auto blend = [&](float tt, float bb, float ll, float rr, float k00, float k10, float k01, float k11) {
+    return (1 - v) * tt + v * bb + (1 - u) * ll + u * rr -
+           ((1 - u) * (1 - v) * k00 + u * (1 - v) * k10 + (1 - u) * v * k01 + u * v * k11);
+  };
+  return {blend(t.x, b.x, l.x, r.x, c00.x, c10.x, c01.x, c11.x),
+          blend(t.y, b.y, l.y, r.y, c00.y, c10.y, c01.y, c11.y)};
+}
+
+// floor(value + 0.5), or -1 when value is within 1e-3 of a half: there the
+// 12.20 sums may fall either way.
+int32_t nearest_or_unsure(long double value) {
+  const long double f = value + 0.5L - floorl(value + 0.5L);
+  if (f < 1e-3L || f > 1 - 1e-3L) return -1;
+  return static_cast<int32_t>(floorl(value + 0.5L));
+}
+
+TEST(WarpRender, FixedPointFollowsThePatchAndItsBorders) {
+  static int32_t xs[200][320], ys[200][320];
+  for (int32_t t : {1777, 2000, 2345, 2656}) {
+    SCOPED_TRACE(t);
+    warp_at(t);
+    prepare_warp_columns();
+    long double v = 0;
+    for (int j = 0; j < 200; ++j) {
+      warp_row_positions(warp_row_state(j, v), xs[j], ys[j]);
+      v = next_warp_v(v);
+    }
+    int unsure = 0;
+    auto check = [&](int i, int j, long double x, long double y) {
+      const int32_t nx = nearest_or_unsure(x), ny = nearest_or_unsure(y);
+      if (nx < 0 || ny < 0) return ++unsure, void();
+      ASSERT_EQ(xs[j][i], nx) << i << "," << j;
+      ASSERT_EQ(ys[j][i], ny) << i << "," << j;
+    };
+    for (int j = 0; j < 200; ++j)
+      for (int i = 0; i < 320; ++i) check(i, j, patch(i, j).x, patch(i, j).y);
+    EXPECT_LT(unsure, 1000);
+    // On the border the patch is the edge itself: row 0 follows edge_top,
+    // row 199 edge_bottom reversed, column 0 edge_left reversed and column
+    // 319 edge_right.
+    for (int i = 0; i < 320; ++i) {
+      check(i, 0, edge_top[i].x, edge_top[i].y);
+      check(i, 199, edge_bottom[319 - i].x, edge_bottom[319 - i].y);
+    }
+    for (int j = 0; j < 200; ++j) {
+      check(0, j, edge_left[199 - j].x, edge_left[199 - j].y);
+      check(319, j, edge_right[j].x, edge_right[j].y);
+    }
+  }
+}
+
+TEST(WarpRender, SampledPositionsStayInThePictureForEveryTick) {
+  // Every tick the scene can be drawn at, well past its end for late entry,
+  // and the clock's extremes.
+  std::vector<int32_t> all;
+  for (int32_t t = 0; t <= 12000; ++t) all.push_back(t);
+  for (int32_t t : {1 << 24, (1 << 24) + 1, 123456789, INT32_MAX - 1, INT32_MAX}) all.push_back(t);
+  for (int32_t t : all) {
+    warp_at(t);
+    const WarpExtent e = measure_warp_extent();
+    ASSERT_TRUE(e.min_x >= 0 && e.max_x <= 319 && e.min_y >= 0 && e.max_y <= 199)
+        << "tick " << t << ": x " << e.min_x << ".." << e.max_x << ", y " << e.min_y << ".."
+        << e.max_y;
+  }
+}
+
+TEST(WarpRender, SampledPositionsStayInThePictureForAnyPointsInTheirBoxes) {
+  // Beyond the ticks: every combination of the animated coordinates at the
+  // ends of their ranges, and random points inside them.
+  const int coords = 12;
+  auto place = [&](const float* pick) {
+    int k = 0;
+    for (int p : {1, 2, 6, 7, 8}) {
+      const Box& b = kPointBoxes[p];
+      warp_points[p].x = b.x0 + pick[k++] * (b.x1 - b.x0);
+      warp_points[p].y = b.y0 + pick[k++] * (b.y1 - b.y0);
+    }
+    for (int p : {4, 9}) {
+      const Box& b = kPointBoxes[p];
+      warp_points[p].x = b.x0 + pick[k++] * (b.x1 - b.x0);
+    }
+  };
+  float pick[coords];
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int combo = 0; combo < (1 << coords) + 4000; ++combo) {
+    for (int k = 0; k < coords; ++k)
+      pick[k] = combo < (1 << coords) ? static_cast<float>((combo >> k) & 1) : unit(rng);
+    place(pick);
+    sample_warp_edges();
+    const WarpExtent e = measure_warp_extent();
+    ASSERT_TRUE(e.min_x >= 0 && e.max_x <= 319 && e.min_y >= 0 && e.max_y <= 199)
+        << "combination " << combo;
+  }
+}
+
+class WarpFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture_ = scrambled_picture();
+    harness_ = std::make_unique<SceneHarness>(&picture_);
+  }
+  std::vector<uint8_t> picture_;
+  std::unique_ptr<SceneHarness> harness_;
+};
+
+TEST_F(WarpFrames, FastRenderMatchesPlain) {
+  std::vector<uint8_t> plain(kFrameBytes);
+  for (int32_t t = 1777; t <= 2700; ++t) {
+    warp_at(t);
+    render_warp_plain();
+    std::memcpy(plain.data(), back_buffer, kFrameBytes);
+    std::memset(back_buffer, 0xEE, kFrameBytes);
+    sample_warp_edges();  // the column records were advanced; start afresh
+    render_warp();
+    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+  }
+}
+
+TEST_F(WarpFrames, CornersOfTheFrameShowThePatchCorners) {
+  warp_at(2200);
+  render_warp();
+  auto at = [&](float x, float y) {
+    return picture_[static_cast<int>(std::floor(y + 0.5f)) * 320 + static_cast<int>(std::floor(x + 0.5f))];
+  };
+  EXPECT_EQ(back_buffer[0], at(0, 0));
+  EXPECT_EQ(back_buffer[319], at(319, 0));
+  EXPECT_EQ(back_buffer[199 * 320 + 319], at(319, 199));
+  EXPECT_EQ(back_buffer[199 * 320], at(warp_points[8].x, warp_points[8].y));
+}
+
+TEST_F(WarpFrames, SceneWarpsUntil2624ThenFadesToBlackUntil2656) {
+  harness_->set_ticks(1777);
+  std::vector<int32_t> seen;
+  std::vector<uint8_t> last_screen;
+  harness_->on_frame = [&](const OfflineFrame& f) {
+    seen.push_back(f.ticks);
+    const uint8_t* dac = f.dac->colours.data();
+    if (f.ticks == 2625) {
+      EXPECT_EQ(0, std::memcmp(dac, &main_palette[0][0], 492));
+    } else if (f.ticks == 2640) {
+      EXPECT_EQ(0, std::memcmp(dac, &black_fades[15][0][0], 492));
+    } else if (f.ticks == 2656) {
+      EXPECT_EQ(0, std::memcmp(dac, &black_fades[31][0][0], 492));
+    }
+    if (f.ticks % 97 == 0) {
+      // The frame shown is the plain form's frame at this tick.
+      ASSERT_EQ(0, std::memcmp(f.screen, back_buffer, kFrameBytes));
+      last_screen.assign(f.screen, f.screen + kFrameBytes);
+      warp_at(f.ticks);
+      render_warp_plain();
+      EXPECT_EQ(0, std::memcmp(last_screen.data(), back_buffer, kFrameBytes)) << f.ticks;
+    }
+  };
+  EXPECT_EQ(harness_->run(warp_scene), 2656 - 1777 + 1);
+  EXPECT_EQ(seen.front(), 1777);
+  EXPECT_EQ(seen.back(), 2656);
+}
+
+TEST_F(WarpFrames, LateEntryDrawsOneFrameInEachPhaseTheSecondBlack) {
+  for (int32_t start : {2625, 2657, 4000}) {
+    SCOPED_TRACE(start);
+    harness_->set_ticks(start);
+    std::vector<std::vector<uint8_t>> dacs;
+    harness_->on_frame = [&](const OfflineFrame& f) {
+      dacs.emplace_back(f.dac->colours.begin(), f.dac->colours.begin() + 492);
+    };
+    const int64_t frames = harness_->run(warp_scene);
+    if (start == 2625) {
+      EXPECT_EQ(frames, 1 + 31);  // phase 1 at 2625, then 2626..2656
+    } else {
+      ASSERT_EQ(frames, 2);
+      EXPECT_EQ(0, std::memcmp(dacs[1].data(), &black_fades[31][0][0], 492));
+    }
+  }
+}
+
+TEST(WarpEscape, EndsEitherPhase) {
+  const std::vector<uint8_t> picture = scrambled_picture();
+  for (int32_t start : {2000, 2630}) {
+    // Escape leads to shutdown, which releases the buffers: a fresh harness
+    // for each case.
+    SceneHarness harness(&picture);
+    harness.set_ticks(start);
+    harness.backend().press_escape_at_frame(1);
+    EXPECT_EQ(harness.run(warp_scene), 2) << start;
+    EXPECT_TRUE(harness.escaped()) << start;
+  }
+}
+
+}  // namespace

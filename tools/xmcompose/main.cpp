@@ -1,0 +1,73 @@
+// xmcompose: writes the show's music module from its score, and measures it.
+//   xmcompose compose SCORE OUT.xm      write the module, print the section plan
+//   xmcompose timing FILE.xm            order start times from the module itself
+//   xmcompose render FILE.xm OUT.wav [UNTIL_SECONDS]
+//                                       play through libxmp, write a WAV, print levels
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "compose.h"
+#include "render.h"
+#include "xm_timing.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: xmcompose compose SCORE OUT.xm\n"
+               "       xmcompose timing FILE.xm\n"
+               "       xmcompose render FILE.xm OUT.wav [UNTIL_SECONDS]\n");
+  return 2;
+}
+
+int compose(const std::string& score, const std::string& out) {
+  xmc::Composition c = xmc::compose_file(score);
+  xmc::write_file(out, c.xm);
+  xmc::SongTiming timing = xmc::song_timing(c.xm, xmc::kPlayerRate);
+  std::printf("%s: %zu bytes, %zu patterns, %zu orders, %.3f s (%.3f s as played at 44.1 kHz)\n",
+              out.c_str(), c.xm.size(), c.arrangement.module.patterns.size(),
+              c.arrangement.module.orders.size(), xmc::song_timing(c.xm).duration, timing.duration);
+  for (const xmc::SectionPlan& s : c.arrangement.sections) {
+    double start = timing.order_start[s.first_order];
+    std::printf("  %-10s order %2d  bars %2d  bpm %3d  extra %+d ticks  starts %8.3f s (show tick %7.1f)\n",
+                s.name.c_str(), s.first_order, s.bars, s.bpm, s.extra_ticks, start,
+                start * xmc::kShowTicksPerSecond);
+  }
+  return 0;
+}
+
+int timing(const std::string& file) {
+  xmc::SongTiming t = xmc::song_timing(xmc::read_file(file), xmc::kPlayerRate);
+  for (size_t i = 0; i < t.order_start.size(); ++i) std::printf("order %zu %.4f\n", i, t.order_start[i]);
+  std::printf("duration %.4f\n", t.duration);
+  return 0;
+}
+
+int render(const std::string& file, const std::string& wav, double until) {
+  xmc::Rendering r = xmc::render_with_libxmp(xmc::read_file(file));
+  xmc::write_wav(wav, r.frames);
+  xmc::LevelReport levels = xmc::measure_levels(r.frames, until);
+  std::printf("reported_duration %.3f\n", r.reported_duration);
+  std::printf("rendered_length %.3f\n", r.frames.size() / 2.0 / xmc::kRenderRate);
+  std::printf("peak_dbfs %.2f\n", levels.peak_dbfs);
+  std::printf("clipped_samples %ld\n", levels.clipped);
+  std::printf("longest_quiet %.3f\n", levels.longest_quiet);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (command == "compose" && argc == 4) return compose(argv[2], argv[3]);
+    if (command == "timing" && argc == 3) return timing(argv[2]);
+    if (command == "render" && (argc == 4 || argc == 5))
+      return render(argv[2], argv[3], argc == 5 ? std::stod(argv[4]) : 1e9);
+    return usage();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "xmcompose: %s\n", e.what());
+    return 1;
+  }
+}
