@@ -45,22 +45,34 @@ double memcpy_floor_seconds() {
   return floor;
 }
 
-// Reports time per iteration divided by the memcpy floor.
-void report_floor_ratio(benchmark::State& state) {
-  state.counters["x_memcpy"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * memcpy_floor_seconds(),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// Times the benchmark's loop and reports its time per iteration as a
+// multiple of the memcpy floor.
+class floor_ratio {
+ public:
+  explicit floor_ratio(benchmark::State& state) : state_(state) { memcpy_floor_seconds(); }
+  ~floor_ratio() {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
+    const double per_iteration = took.count() / static_cast<double>(state_.iterations());
+    state_.counters["x_memcpy"] = per_iteration / memcpy_floor_seconds();
+  }
+
+ private:
+  benchmark::State& state_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 void BM_MemcpyFloor(benchmark::State& state) {
-  for (auto _ : state) copy_frame();
-  report_floor_ratio(state);
+  {
+    floor_ratio ratio(state);
+    for (auto _ : state) copy_frame();
+  }
 }
 BENCHMARK(BM_MemcpyFloor);
 
 // A hold frame: render step, overlays, retrace wait, show.
 void run_frames(benchmark::State& state, void (*render)(), int32_t tick) {
   SceneHarness harness(&kBlankPicture);
+  floor_ratio ratio(state);
   for (auto _ : state) {
     harness.set_ticks(tick);  // showing a frame advances the offline clock
     render();
@@ -69,7 +81,6 @@ void run_frames(benchmark::State& state, void (*render)(), int32_t tick) {
     wait_retrace();
     show_poly_frame();
   }
-  report_floor_ratio(state);
 }
 
 void BM_RingFrame(benchmark::State& state) {
@@ -101,12 +112,14 @@ void BM_Filler512Small(benchmark::State& state) {
     const int32_t x = next(300), y = next(180);
     for (int c = 0; c < 3; ++c) corners.push_back({x + next(24), y + next(24), next(193)});
   }
-  for (auto _ : state) {
-    for (size_t i = 0; i < corners.size(); i += 3) fill_gouraud_triangle(corners[i], corners[i + 1], corners[i + 2]);
-    benchmark::ClobberMemory();
+  {
+    floor_ratio ratio(state);
+    for (auto _ : state) {
+      for (size_t i = 0; i < corners.size(); i += 3) fill_gouraud_triangle(corners[i], corners[i + 1], corners[i + 2]);
+      benchmark::ClobberMemory();
+    }
   }
   back_buffer = saved;
-  report_floor_ratio(state);
 }
 BENCHMARK(BM_Filler512Small)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "driver/shared.h"
 #include "render3d/mat4.h"
@@ -154,6 +156,42 @@ TEST(SortFacesFarFirst, EqualKeysKeepTheExchangeSortsOrder) {
     std::vector<int32_t> order;
     for (int i = 0; i < list.count; ++i) order.push_back(list.entries[i].face);
     EXPECT_EQ(order, e.order);
+  }
+}
+
+// The sort works blockwise; it must leave exactly the order of the plain
+// exchange sort, ties included, for any length and key spread.
+TEST(SortFacesFarFirst, MatchesThePlainExchangeSort) {
+  struct spread {
+    int32_t lowest, range;
+  };
+  const spread spreads[] = {{0, 1}, {-3, 4}, {-40, 60}, {-700, 1500}, {-2000000000, 2000000000}};
+  const int lengths[] = {2, 3, 7, 8, 9, 15, 16, 17, 64, 255, 511, 512};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 4;
+  };
+  for (const spread& sp : spreads) {
+    for (int n : lengths) {
+      visible_face_list list;
+      list.count = n;
+      for (int i = 0; i < n; ++i) {
+        const int32_t key = static_cast<int32_t>(sp.lowest + static_cast<int64_t>(next()) % sp.range);
+        list.entries[i] = {static_cast<int32_t>(next() % 512), key};
+      }
+      visible_face_list expected = list;
+      for (int i = 0; i + 1 < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+          if (expected.entries[i].key < expected.entries[j].key) std::swap(expected.entries[i], expected.entries[j]);
+        }
+      }
+      sort_faces_far_first(list);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(list.entries[i].face, expected.entries[i].face) << "n " << n << " range " << sp.range << " at " << i;
+        ASSERT_EQ(list.entries[i].key, expected.entries[i].key) << "n " << n << " range " << sp.range << " at " << i;
+      }
+    }
   }
 }
 

@@ -1,7 +1,6 @@
 #include "render3d/mesh_pipeline.h"
 
 #include <cmath>
-#include <utility>
 
 #include "render3d/gouraud_filler.h"
 
@@ -16,8 +15,9 @@ constexpr int32_t kAwayFromLightShade = 5;
 constexpr float kOneThird = 0.33333334f;
 
 // Float-to-integer conversions round to nearest, halves to even, under the
-// default rounding mode.
-int32_t round_to_int(long double v) { return static_cast<int32_t>(std::lrint(v)); }
+// default rounding mode. The per-vertex work keeps its intermediates in double,
+// wider than the single-precision values it reads and stores.
+int32_t round_to_int(double v) { return static_cast<int32_t>(std::lrint(v)); }
 
 // The frame's shades, one per vertex: a corner's shade depends on its vertex
 // only, so it is worked out once however many faces share the vertex.
@@ -40,33 +40,13 @@ void fill_face(const poly_mesh& mesh, const mesh_face& f) {
 
 visible_face_list frame_faces;
 
-// The sort works on keys and face numbers held apart, so a block of keys can
-// be compared at once.
-constexpr int kKeyBlock = 8;
-int32_t sort_keys[kMaxMeshFaces];
-int32_t sort_faces[kMaxMeshFaces];
-
-// The first position in from..n-1 whose key is greater than `key`, or n.
-int first_greater_key(int from, int n, int32_t key) {
-  int j = from;
-  for (; j + kKeyBlock <= n; j += kKeyBlock) {
-    bool any = false;
-    for (int m = 0; m < kKeyBlock; ++m) any |= sort_keys[j + m] > key;
-    if (any) break;
-  }
-  for (; j < n; ++j) {
-    if (sort_keys[j] > key) return j;
-  }
-  return n;
-}
-
 }  // namespace
 
 void transform_points(const vec3* source, vec3* destination, int count, const mat4& m) {
   for (int i = 0; i < count; ++i) {
-    const long double x = source[i].x;
-    const long double y = source[i].y;
-    const long double z = source[i].z;
+    const double x = source[i].x;
+    const double y = source[i].y;
+    const double z = source[i].z;
     destination[i].x = static_cast<float>(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0]);
     destination[i].y = static_cast<float>(x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1]);
     destination[i].z = static_cast<float>(x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
@@ -76,7 +56,7 @@ void transform_points(const vec3* source, vec3* destination, int count, const ma
 void project_points(const vec3* camera_points, screen_point* screen_points, int count) {
   for (int i = 0; i < count; ++i) {
     // No near-plane test: both scenes keep camera z above -700.
-    const long double k = kFocalFactor / (kEyeDistance + static_cast<long double>(camera_points[i].z));
+    const double k = kFocalFactor / (kEyeDistance + static_cast<double>(camera_points[i].z));
     screen_points[i].x = round_to_int(camera_points[i].x * k + kCentreX);
     screen_points[i].y = round_to_int(camera_points[i].y * k + kCentreY);
   }
@@ -93,11 +73,10 @@ bool face_visible(const screen_point* p, const mesh_face& face) {
 }
 
 int32_t vertex_shade(const vec3& n) {
-  const long double d = static_cast<long double>(n.x) * kLightX +
-                        static_cast<long double>(n.y) * kLightY +
-                        static_cast<long double>(n.z) * kLightZ;
+  const double d = static_cast<double>(n.x) * kLightX + static_cast<double>(n.y) * kLightY +
+                   static_cast<double>(n.z) * kLightZ;
   if (d < 0) return kAwayFromLightShade;
-  return round_to_int(kShadeScale * d);
+  return round_to_int(static_cast<double>(kShadeScale) * d);
 }
 
 void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list) {
@@ -105,35 +84,10 @@ void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list) {
   for (int f = 0; f < mesh.face_count; ++f) {
     const mesh_face& face = mesh.faces[f];
     if (!face_visible(mesh.screen_points, face)) continue;
-    const long double z_sum = static_cast<long double>(mesh.camera_vertices[face.a].z) +
-                              mesh.camera_vertices[face.b].z + mesh.camera_vertices[face.c].z;
+    const double z_sum = static_cast<double>(mesh.camera_vertices[face.a].z) +
+                         mesh.camera_vertices[face.b].z + mesh.camera_vertices[face.c].z;
     list.entries[list.count++] = {f, round_to_int(z_sum * kOneThird)};
   }
-}
-
-void sort_faces_far_first(visible_face_list& list) {
-  // The exchange sort, for i < j: if key[i] < key[j], swap entries i and j.
-  // For one i this carries a held entry along the list and trades it for each
-  // later entry with a strictly greater key, so the pass is a series of
-  // searches for the next greater key; the search looks at a block of keys at
-  // a time, which keeps the sort's exact tie order at a fraction of the cost.
-  const int n = list.count;
-  for (int k = 0; k < n; ++k) {
-    sort_keys[k] = list.entries[k].key;
-    sort_faces[k] = list.entries[k].face;
-  }
-  for (int i = 0; i + 1 < n; ++i) {
-    int32_t held_key = sort_keys[i];
-    int32_t held_face = sort_faces[i];
-    for (int j = first_greater_key(i + 1, n, held_key); j < n;
-         j = first_greater_key(j + 1, n, held_key)) {
-      std::swap(held_key, sort_keys[j]);
-      std::swap(held_face, sort_faces[j]);
-    }
-    sort_keys[i] = held_key;
-    sort_faces[i] = held_face;
-  }
-  for (int k = 0; k < n; ++k) list.entries[k] = {sort_faces[k], sort_keys[k]};
 }
 
 void draw_mesh_sorted(const poly_mesh& mesh) {
