@@ -56,7 +56,8 @@ std::vector<Bitmap> make_name_plates(FontRenderer& fonts) {
       {99, 29, 210, 40, "GCC"},
       {84, 35, 50, 140, "SDL"},
   };
-  const TextStyle style{"DejaVuSans-Bold.ttf", 0.03, false};
+  // Hinted, so the stems land on whole pixels and only a few edge greys remain.
+  const TextStyle style{"DejaVuSans-Bold.ttf", 0.03, true};
   std::vector<Bitmap> plates;
   int n = 0;
   for (const PlateDesign& d : designs) {
