@@ -86,7 +86,8 @@ void lane_pass(int i, int n) {
 // False when the keys span too wide a range for the 16-bit lanes.
 bool lane_sort(visible_face_list& list) {
   const int n = list.count;
-  if (n == 0) return true;
+  // A count is never negative; testing for it here tells the compiler so.
+  if (n <= 0) return true;
   int32_t lowest = list.entries[0].key, top = lowest;
   for (int k = 1; k < n; ++k) {
     lowest = std::min(lowest, list.entries[k].key);
