@@ -33,8 +33,10 @@ wait_window() {  # pid -> sets wid; a loaded two-core machine can take a while
   wid=
   for _ in $(seq 400); do
     # By the process first (_NET_WM_PID), then by title.
-    wid=$(xdotool search --pid "$1" 2>/dev/null | head -1 || true)
-    [[ -n $wid ]] || wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+    # Each look is bounded: on a loaded machine one query has been seen to
+    # stall for as long as the whole show.
+    wid=$(timeout 3 xdotool search --pid "$1" 2>/dev/null | head -1 || true)
+    [[ -n $wid ]] || wid=$(timeout 3 xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
     [[ -n $wid ]] && return 0
     kill -0 "$1" 2>/dev/null || return 1
     sleep 0.1
@@ -52,8 +54,14 @@ end_show() {  # label how expected_code
   for attempt in 1 2; do
     "$exe" --stats --start ripple_scene > "$work/out" 2> "$work/err" &
     pid=$!
-    wait_window "$pid" && break
-    kill "$pid" 2>/dev/null
+    # A signal needs no window: the show only has to be running.
+    if [[ $how == INT || $how == TERM ]]; then
+      sleep 2
+      kill -0 "$pid" 2>/dev/null && break
+    else
+      wait_window "$pid" && break
+    fi
+    kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     if ((attempt == 2)); then fail "$label: no window appeared"; cat "$work/err"; return; fi
     echo "$label: the window was not found; trying once more"
@@ -73,7 +81,7 @@ end_show() {  # label how expected_code
   [[ $code -eq $expected ]] || { fail "$label: exit $code, expected $expected"; cat "$work/err"; }
   ((took <= 5)) || fail "$label: took ${took}s to end"
   grep -q '^frames drawn: ' "$work/err" || { fail "$label: the program's own exit path did not run"; cat "$work/err"; }
-  if xdotool search --name '^Moonlark$' >/dev/null 2>&1; then fail "$label: a window is left"; fi
+  if timeout 3 xdotool search --name '^Moonlark$' >/dev/null 2>&1; then fail "$label: a window is left"; fi
   check_clean "$label" "$work/err"
   echo "$label: exit $code after ${took}s"
 }

@@ -20,8 +20,8 @@ cd "$work"
 "$exe" --start lens_scene > "$work/out2" 2> "$work/err2" &
 pid=$!
 for _ in $(seq 300); do  # a loaded two-core machine can take a while
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
-  [[ -n $wid ]] || wid=$(xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+  wid=$(timeout 3 xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
+  [[ -n $wid ]] || wid=$(timeout 3 xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
   [[ -n $wid ]] && break
   sleep 0.1
 done
