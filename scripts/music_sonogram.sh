@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws docs/moonlark-spectrogram.png from a libxmp rendering of the music.
-# Usage: scripts/music_spectrogram.sh [XMCOMPOSE]
+# Draws docs/moonlark-sonogram.png from a libxmp rendering of the music.
+# Usage: scripts/music_sonogram.sh [XMCOMPOSE]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 xmcompose=${1:-$root/build/tools/xmcompose/xmcompose}
@@ -9,4 +9,4 @@ trap 'rm -f "$wav"' EXIT
 "$xmcompose" render "$root/data/moonlark.xm" "$wav" >/dev/null
 ffmpeg -hide_banner -loglevel error -y -i "$wav" \
   -lavfi "showspectrumpic=s=1400x480:mode=combined:fscale=log:legend=1:color=intensity" \
-  "$root/docs/moonlark-spectrogram.png"
+  "$root/docs/moonlark-sonogram.png"
