@@ -128,6 +128,9 @@ void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, co
     scaled_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
     scaled_w_ = r.w;
     scaled_h_ = r.h;
+    // The source column of each output column changes only with the size.
+    source_x_.resize(r.w);
+    for (int x = 0; x < r.w; ++x) source_x_[x] = static_cast<int>(static_cast<int64_t>(x) * 320 / r.w);
   }
   auto* texture = static_cast<SDL_Texture*>(scaled_texture_);
   if (!texture) return;
@@ -136,9 +139,6 @@ void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, co
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
     // Nearest neighbour: each output row comes from one source row; rows that
     // repeat a source row are copied whole.
-    static std::vector<int> source_x;
-    source_x.resize(r.w);
-    for (int x = 0; x < r.w; ++x) source_x[x] = static_cast<int>(static_cast<int64_t>(x) * 320 / r.w);
     int previous_sy = -1;
     uint8_t* previous_row = nullptr;
     for (int y = 0; y < r.h; ++y) {
@@ -149,7 +149,7 @@ void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, co
       } else {
         auto* out = reinterpret_cast<uint32_t*>(row);
         const uint8_t* src = frame.pixels + sy * 320;
-        for (int x = 0; x < r.w; ++x) out[x] = argb[src[source_x[x]]];
+        for (int x = 0; x < r.w; ++x) out[x] = argb[src[source_x_[x]]];
         previous_sy = sy;
       }
       previous_row = row;

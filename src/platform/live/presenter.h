@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/live/frame_mailbox.h"
 
@@ -42,6 +43,7 @@ class Presenter {
   void* texture_ = nullptr;         // 320x200, scaled by the renderer
   void* scaled_texture_ = nullptr;  // the picture at its size on screen
   int scaled_w_ = 0, scaled_h_ = 0;
+  std::vector<int> source_x_;       // source column of each output column
   bool scales_itself_ = false;
   std::string renderer_name_;
 };
