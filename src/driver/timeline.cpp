@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/frame_services.h"
+#include "driver/seek.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
@@ -59,6 +60,7 @@ void run_startup_precalculations() {
 
 void run_timeline(size_t first) {
   for (size_t i = first; i < timeline_length; ++i) {
+    seek_note_step(i);
     platform_note_step(timeline[i].name);
     timeline[i].run();
   }

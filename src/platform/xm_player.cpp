@@ -48,7 +48,57 @@ bool XmPlayer::load(const std::vector<uint8_t>& bytes, std::string* error) {
     }
   }
   loaded_ = true;
+  index_orders(bytes);
   return true;
+}
+
+void XmPlayer::index_orders(const std::vector<uint8_t>& bytes) {
+  // One silent pass over the module in a context of its own: with every
+  // channel muted libxmp only steps through the rows (about 20 ms for the
+  // whole show), and each tracker frame's length is the same as when it mixes.
+  order_starts_.clear();
+  xmp_context scan = xmp_create_context();
+  if (xmp_load_module_from_memory(scan, const_cast<uint8_t*>(bytes.data()), static_cast<long>(bytes.size())) == 0) {
+    if (xmp_start_player(scan, kSampleRate, 0) == 0) {
+      xmp_set_player(scan, XMP_PLAYER_MODE, XMP_MODE_FT2);
+      for (int ch = 0; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(scan, ch, 1);
+      std::vector<bool> seen(256, false);
+      int64_t at = 0;
+      xmp_frame_info info;
+      while (xmp_play_frame(scan) == 0) {
+        xmp_get_frame_info(scan, &info);
+        if (info.loop_count > 0) break;
+        if (info.pos >= 0 && info.pos < 256 && !seen[info.pos] && info.row == 0) {
+          seen[info.pos] = true;
+          order_starts_.push_back({info.pos, at});
+        }
+        at += info.buffer_size / 4;
+      }
+      xmp_end_player(scan);
+    }
+    xmp_release_module(scan);
+  }
+  xmp_free_context(scan);
+}
+
+void XmPlayer::seek(int64_t frames) {
+  if (!playing_) return;
+  if (frames < 0) frames = 0;
+  // The last order that starts at or before the point.
+  const OrderStart* from = nullptr;
+  for (const OrderStart& o : order_starts_)
+    if (o.frame <= frames && (!from || o.frame >= from->frame)) from = &o;
+  if (!from) {
+    xmp_restart_module(ctx_of(ctx_));
+    xmp_play_buffer(ctx_of(ctx_), nullptr, 0, 0);
+    ended_ = false;
+    skip(frames);
+    return;
+  }
+  xmp_set_position(ctx_of(ctx_), from->order);
+  xmp_play_buffer(ctx_of(ctx_), nullptr, 0, 0);  // drop what the last frame left over
+  ended_ = false;
+  skip(frames - from->frame);
 }
 
 bool XmPlayer::start() {
