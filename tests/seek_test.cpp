@@ -43,7 +43,6 @@ FramePrint print_of(const OfflineFrame& f) {
 
 void prepare(OfflineBackend& backend) {
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-  backend.set_ticks_source(&ticks);
   backend.set_quiet(true);
 }
 

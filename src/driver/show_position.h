@@ -10,7 +10,6 @@
 inline constexpr int64_t kEndCardFrame = 9078;      // first pulse frame (ticks 0)
 inline constexpr int64_t kEndCardFadeFrame = 9191;  // first fade frame (ticks 0 again)
 inline constexpr int64_t kShowFrames = 9447;        // frames 0..9446
-inline constexpr double kTicksPerSecond = 1193182.0 / 17045.0;
 
 // A scene of the show seen as a chapter of a film.
 struct ShowChapter {

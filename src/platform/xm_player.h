@@ -47,7 +47,7 @@ class XmPlayer {
   static int volume_to_xmp(uint8_t v);
 
  private:
-  void index_orders(const std::vector<uint8_t>& bytes);
+  void index_orders();
 
   void* ctx_;
   std::vector<OrderStart> order_starts_;
