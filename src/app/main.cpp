@@ -10,6 +10,7 @@
 #include "app/record.h"
 #include "app/record_command.h"
 #include "app/show_runner.h"
+#include "app/start_option.h"
 #include "app/sound_setup.h"
 #include "platform/live/live_backend.h"
 
@@ -32,8 +33,13 @@ bool is_directory(const std::string& path) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
-  app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
+  app.footer(
+      "Keys: Space or P pause and resume; Left/Right seek 5 s, Shift+Left/Right 1 s; Page Up/Page "
+      "Down go to the previous/next scene; , and . step one frame back/forward (pausing); Home goes "
+      "to the start; o shows the timeline (so does moving the mouse; click or drag on it to seek); "
+      "m mutes, 9 and 0 turn the volume down and up; q or Escape ends the show (so does closing the "
+      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot in the current directory." +
+      unbuilt_steps_note());
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
@@ -61,8 +67,9 @@ int main(int argc, char** argv) {
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
   app.add_option("--start", start_scene,
-                 "Start at a scene, with the clock and the music where it begins (default: title_cards)")
-      ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
+                 "Start at a scene (title_cards ... end_card) or a time (65.25, 1:05), with the "
+                 "music there (default: the beginning)");
+  app.add_flag("--paused", live.paused, "Start paused on the first frame (default: playing)");
   app.add_flag("--loop", loop, "Play the show again and again until Escape (default: once)");
   app.add_option("--data-dir", data_dir,
                  "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
@@ -113,7 +120,13 @@ int main(int argc, char** argv) {
   }
   live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
   ShowStart start;
-  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &start);
+  if (!start_scene.empty()) {
+    std::string start_error = parse_start_option(start_scene, &start);
+    if (!start_error.empty()) {
+      std::fprintf(stderr, "moonlark: %s\n", start_error.c_str());
+      return 2;
+    }
+  }
   sound_setup.no_sound = no_sound;
   sound_setup.audio_device = live.audio_device;
   sound_setup.audio_device_given = app.count("--audio-device") > 0;

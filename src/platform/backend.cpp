@@ -189,6 +189,9 @@ void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
   g_backend->install_timer_callback(routine, period_clocks);
 }
 void remove_timer_callback(TimerRoutine routine) { g_backend->remove_timer_callback(routine); }
+void platform_describe_show(const ChapterMark* chapters, size_t count, int64_t frames) {
+  g_backend->describe_show(chapters, count, frames);
+}
 void platform_show_position(int64_t frame) { g_backend->show_position(frame); }
 bool platform_take_seek(int64_t* frame) { return g_backend->take_seek(frame); }
 void platform_hold_clock() { g_backend->hold_clock(); }

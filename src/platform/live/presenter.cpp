@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -87,7 +89,55 @@ bool Presenter::open(void* sdl_window, std::string* error) {
   return true;
 }
 
-void Presenter::present(const FrameImage& frame, ScaleMode mode) {
+void Presenter::output_size(int* w, int* h) const {
+  if (SDL_GetRendererOutputSize(static_cast<SDL_Renderer*>(renderer_), w, h) != 0) *w = *h = 0;
+}
+
+void Presenter::draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right) {
+  if (text.empty()) return;
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  int w, h;
+  std::vector<uint32_t> pixels = letter_text(text, scale, &w, &h);
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return;
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(t, alpha);
+  SDL_Rect dst{align_right ? x - w : x, y, w, h};
+  SDL_RenderCopy(renderer, t, nullptr, &dst);
+  SDL_DestroyTexture(t);
+}
+
+void Presenter::draw_overlay(const OverlayView& overlay) {
+  if (overlay.opacity <= 0) return;
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  int out_w, out_h;
+  output_size(&out_w, &out_h);
+  OverlayLayout l = overlay_layout(out_w, out_h);
+  auto alpha = [&](double a) { return static_cast<uint8_t>(std::lround(255 * a * overlay.opacity)); };
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha(0.6));
+  SDL_Rect panel{l.panel.x, l.panel.y, l.panel.w, l.panel.h};
+  SDL_RenderFillRect(renderer, &panel);
+  SDL_SetRenderDrawColor(renderer, 90, 90, 90, alpha(1));
+  SDL_Rect bar{l.bar.x, l.bar.y, l.bar.w, l.bar.h};
+  SDL_RenderFillRect(renderer, &bar);
+  SDL_SetRenderDrawColor(renderer, 235, 235, 235, alpha(1));
+  SDL_Rect done{l.bar.x, l.bar.y, static_cast<int>(std::lround(l.bar.w * overlay.progress)), l.bar.h};
+  SDL_RenderFillRect(renderer, &done);
+  SDL_SetRenderDrawColor(renderer, 255, 190, 60, alpha(1));
+  for (double m : overlay.marks) {
+    SDL_Rect mark{l.bar.x + static_cast<int>(std::lround(l.bar.w * m)), l.bar.y - l.glyph_scale * 2,
+                  std::max(1, l.glyph_scale), l.bar.h + l.glyph_scale * 4};
+    SDL_RenderFillRect(renderer, &mark);
+  }
+  std::string left = overlay.title.empty() ? overlay.left : overlay.left + "  " + overlay.title;
+  draw_text(left, l.margin, l.text_y, l.glyph_scale, alpha(1), false);
+  draw_text(overlay.right, out_w - l.margin, l.text_y, l.glyph_scale, alpha(1), true);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+}
+
+void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay) {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
     uint32_t r = (frame.dac[i * 3] << 2) | (frame.dac[i * 3] >> 4);
@@ -101,6 +151,8 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode) {
   Rect r = picture_rect(out_w, out_h, mode);
   if (scales_itself_ && r.w > 0 && r.h > 0) {
     present_scaled(frame, argb, r);
+    if (overlay) draw_overlay(*overlay);
+    SDL_RenderPresent(renderer);
     return;
   }
   auto* texture = static_cast<SDL_Texture*>(texture_);
@@ -118,6 +170,7 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  if (overlay) draw_overlay(*overlay);
   SDL_RenderPresent(renderer);
 }
 
@@ -160,5 +213,4 @@ void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, co
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dst);
-  SDL_RenderPresent(renderer);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/live/frame_mailbox.h"
+#include "platform/live/overlay.h"
 
 enum class ScaleMode {
   kAspect,   // largest 4:3 rectangle that fits, centred
@@ -29,7 +30,9 @@ class Presenter {
   // Releases the renderer; safe to call twice.
   void close();
   // Converts and shows the frame; with vsync this waits for the refresh.
-  void present(const FrameImage& frame, ScaleMode mode);
+  void present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay = nullptr);
+  // The output's size in pixels (the window's, times the display's density).
+  void output_size(int* w, int* h) const;
   void* renderer() const { return renderer_; }
   // True when the picture is scaled by our own code (a renderer without a
   // GPU behind it, where its own scaling costs most of the frame).
@@ -38,6 +41,8 @@ class Presenter {
 
  private:
   void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
+  void draw_overlay(const OverlayView& overlay);
+  void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right);
 
   void* renderer_ = nullptr;
   void* texture_ = nullptr;         // 320x200, scaled by the renderer
