@@ -15,14 +15,6 @@
 
 namespace {
 
-std::string unbuilt_steps_note() {
-  std::string names;
-  for (size_t i = 0; i < timeline_length; ++i)
-    if (!timeline[i].built) names += std::string(names.empty() ? "" : ", ") + timeline[i].name;
-  if (names.empty()) return "";
-  return "\nNot yet built (a black screen or nothing in their slot): " + names + ".";
-}
-
 bool is_directory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -33,7 +25,7 @@ bool is_directory(const std::string& path) {
 int main(int argc, char** argv) {
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
   app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
+             "fullscreen; F12 saves a screenshot in the current directory.");
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;

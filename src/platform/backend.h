@@ -11,27 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac.h"
 #include "platform/platform.h"
-
-// The 256-colour DAC with the port semantics of the VGA: an auto-incrementing
-// write index and a red/green/blue cycle.
-struct Dac {
-  std::array<uint8_t, 768> colours{};  // 6-bit components, r g b per entry
-  uint8_t write_index = 0;
-  uint8_t component = 0;
-
-  void set_index(uint8_t index) {
-    write_index = index;
-    component = 0;
-  }
-  void write(uint8_t value) {
-    colours[write_index * 3 + component] = value & 63;
-    if (++component == 3) {
-      component = 0;
-      ++write_index;  // wraps from 255 to 0, as the hardware does
-    }
-  }
-};
 
 // The largest data file a memory block can hold (sizes are 32-bit, in whole
 // 4096-byte pages). A larger file is refused before any of it is read.
