@@ -41,7 +41,7 @@ class Backend {
   bool clock_attached() const { return clock_ != nullptr; }
   int32_t clock_ticks() const { return clock_ ? clock_->load() : 0; }
 
-  // Extender services.
+  // Memory blocks, data windows, files and the exits.
   virtual bool alloc_block(uint32_t bytes, MemoryBlock* block);
   virtual void free_block(uint32_t handle);
   virtual bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window);
@@ -50,7 +50,7 @@ class Backend {
   [[noreturn]] virtual void fatal_exit(const char* text);
   [[noreturn]] virtual void exit_program(int code);
 
-  // Music kit.
+  // The music and the timer.
   virtual void kit_init() {}
   virtual bool kit_setup_menu() { return false; }
   virtual MusicHandle load_module(const char* name);

@@ -20,7 +20,7 @@ struct Dac {
     colours[write_index * 3 + component] = value & 63;
     if (++component == 3) {
       component = 0;
-      ++write_index;  // wraps from 255 to 0, as the hardware does
+      ++write_index;  // wraps from 255 to 0
     }
   }
 };
