@@ -5,8 +5,8 @@
 #include <csignal>
 #include <string>
 
-#include "driver/timeline.h"
 #include "app/show_runner.h"
+#include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
