@@ -118,6 +118,17 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
   EXPECT_NE(wrong.out.find("usage"), std::string::npos) << wrong.out;
   EXPECT_EQ(moonlark("--scale 0").code, 2);
   EXPECT_EQ(moonlark("frames").code, 2) << "frames needs a directory";
+  for (const char* key : {"Space", "Shift+Left", "Page Up", "Home", "q or Escape", "m mutes"})
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
+}
+
+TEST_F(Cli, AStartTimePastTheEndOrMalformedGivesTheValidRange) {
+  // Refused before any window opens, so no display is needed.
+  for (const char* start : {"134.95", "2:15", "1:5x", "-3", "nowhere"}) {
+    Result r = moonlark(std::string("--no-sound --start ") + start);
+    EXPECT_EQ(r.code, 2) << start;
+    EXPECT_NE(r.out.find("0:00.00 to 2:14.94 (frames 0 to 9446)"), std::string::npos) << start << ": " << r.out;
+  }
 }
 
 TEST_F(Cli, FailuresExitWithOneAndLeaveNothingClaimingSuccess) {

@@ -3,6 +3,7 @@
 // picture holds; the music follows seeks and pauses. Runs on SDL's dummy
 // video driver, or on the display in DISPLAY (tests/scripts/live_seek.sh
 // runs it under Xvfb with the dummy audio driver).
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -118,6 +119,8 @@ TEST_F(LiveSeek, APausedPictureHoldsAndResumingGoesOnFromIt) {
   uint64_t drawn_while_paused = 0;
   bool backwards = false;
   int64_t last = -1;
+  std::chrono::steady_clock::time_point resumed;
+  double ticks_since_resume = 0;
   backend->on_present = [&](const FrameImage&, int64_t position) {
     if (position < last) backwards = true;
     last = position;
@@ -127,18 +130,22 @@ TEST_F(LiveSeek, APausedPictureHoldsAndResumingGoesOnFromIt) {
       drawn_while_paused = backend->frames_drawn();
       SDL_Delay(500);
       drawn_while_paused = backend->frames_drawn() - drawn_while_paused;
+      resumed = std::chrono::steady_clock::now();
       backend->set_paused(false);
     } else if (after_resume < 0 && position != first) {
       after_resume = position;
+      ticks_since_resume =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count() * kTicksPerSecond;
       backend->request_seek(kShowFrames - 1);
     }
   };
   EXPECT_EQ(play(), 0);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(drawn_while_paused, 0u);
-  // The first new frame after resuming is a tick or two on, never a jump.
+  // The first new frame after resuming is the next tick or the one the
+  // clock has reached since, never a jump past the time that went by.
   EXPECT_GE(after_resume, 1);
-  EXPECT_LE(after_resume, 3);
+  EXPECT_LE(after_resume, first + 1 + static_cast<int64_t>(ticks_since_resume)) << ticks_since_resume;
   EXPECT_FALSE(backwards);
 }
 

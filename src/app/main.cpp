@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
   std::string start_scene;
   app.add_flag("--integer-scale", integer_scale,
                "Scale by the largest whole multiple of 320x240 that fits (default: fill at 4:3)");
+  std::string filter = "sharp";
+  app.add_option("--filter", filter,
+                 "Scaling: sharp (whole multiple, then smoothed to the size: every pixel the same "
+                 "size) or nearest (plain nearest-neighbour; --integer-scale implies it) (default: sharp)")
+      ->check(CLI::IsMember({"sharp", "nearest"}));
   app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
   app.add_flag("--unthrottled", live.unthrottled,
                "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
@@ -110,6 +115,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "moonlark: --integer-scale and --stretch exclude each other\n");
     return 2;
   }
+  live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
   live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
   LiveShowOptions show;
   show.live = live;

@@ -66,6 +66,7 @@ bool LiveBackend::open(std::string* error) {
   }
   window_ = window;
   if (!presenter_.open(window, error)) return false;
+  presenter_.set_filter(options_.filter);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   FrameImage black{};
   presenter_.present(black, options_.scale_mode);

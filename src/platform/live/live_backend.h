@@ -26,6 +26,7 @@ struct LiveOptions {
   bool fullscreen = false;
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
+  ScaleFilter filter = ScaleFilter::kSharp;
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool paused = false;       // start paused on the first frame
