@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,9 @@ struct Result {
 };
 
 // Runs moonlark with the arguments; captures stdout and stderr together.
-Result moonlark(const std::string& args) {
-  std::string cmd = std::string(MOONLARK_EXE) + " " + args + " 2>&1";
+// `env`: variables set for it ("NAME=value ...").
+Result moonlark(const std::string& args, const std::string& env = "") {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(MOONLARK_EXE) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -120,6 +122,21 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
   EXPECT_EQ(moonlark("frames").code, 2) << "frames needs a directory";
   for (const char* key : {"Space", "Shift+Left", "Page Up", "Home", "q or Escape", "m mutes"})
     EXPECT_NE(help.out.find(key), std::string::npos) << key;
+}
+
+TEST_F(Cli, ScreenshotsGoToThePicturesFolderByDefault) {
+  TempDir home;
+  mkdir(home.file("config").c_str(), 0755);
+  std::string env = "HOME=" + home.path() + " XDG_CONFIG_HOME=" + home.file("config");
+  // The folder xdg-user-dir PICTURES names; ~/Pictures without one.
+  std::string dirs = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  home.write("config/user-dirs.dirs", std::vector<uint8_t>(dirs.begin(), dirs.end()));
+  Result named = moonlark("--help", env);
+  EXPECT_NE(named.out.find(home.path() + "/Bilder/moonlark"), std::string::npos) << named.out;
+  std::remove(home.file("config/user-dirs.dirs").c_str());
+  Result plain = moonlark("--help", env);
+  EXPECT_NE(plain.out.find(home.path() + "/Pictures/moonlark"), std::string::npos) << plain.out;
 }
 
 TEST_F(Cli, AStartTimePastTheEndOrMalformedGivesTheValidRange) {

@@ -127,4 +127,30 @@ TEST(PictureScaler, SharpAtAWholeMultipleIsNearest) {
   EXPECT_EQ(sharp.weight, nearest.weight);
 }
 
+TEST(PictureScaler, BlendedRowsMixTheTwoRowsByTheirWeight) {
+  // Two source rows of many colours; every blended output row lies between
+  // them channel by channel, as (p * (256 - w) + q * w + 128) >> 8.
+  std::vector<uint8_t> pixels(64000);
+  for (int x = 0; x < 320; ++x) pixels[x] = static_cast<uint8_t>(x), pixels[320 + x] = static_cast<uint8_t>(255 - x);
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) argb[i] = 0xFF000000u | (i * 0x010305u & 0xFFFFFFu);
+  const int w = 333, h = 1080;
+  AxisSamples xs = axis_samples(320, w, ScaleFilter::kNearest), ys = axis_samples(200, h, ScaleFilter::kSharp);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h), rows;
+  scale_picture(pixels.data(), argb, xs, ys, reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+  int checked = 0;
+  for (int y = 0; y < h && ys.index[y] == 0; ++y) {
+    if (!ys.weight[y]) continue;
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = argb[pixels[xs.index[x]]], q = argb[pixels[320 + xs.index[x]]], got = out[static_cast<size_t>(y) * w + x];
+      for (int shift : {0, 8, 16, 24}) {
+        uint32_t a = p >> shift & 0xFF, b = q >> shift & 0xFF;
+        EXPECT_EQ(got >> shift & 0xFF, (a * (256 - ys.weight[y]) + b * ys.weight[y] + 128) >> 8) << x << "," << y;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 }  // namespace

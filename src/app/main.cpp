@@ -10,6 +10,7 @@
 #include "app/live_show.h"
 #include "app/record.h"
 #include "app/record_command.h"
+#include "app/screenshot_folder.h"
 #include "app/sound_setup.h"
 #include "app/start_option.h"
 #include "driver/timeline.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
       "Down go to the previous/next scene; , and . step one frame back/forward (pausing); Home goes "
       "to the start; o shows the timeline (so does moving the mouse; click or drag on it to seek); "
       "m mutes, 9 and 0 turn the volume down and up; q or Escape ends the show (so does closing the "
-      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot in the current directory.");
+      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot (see --screenshot-dir).");
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
                  "Start at a scene (title_cards ... end_card) or a time (65.25, 1:05), with the "
                  "music there (default: the beginning)");
   app.add_flag("--paused", live.paused, "Start paused on the first frame (default: playing)");
+  live.screenshot_dir = default_screenshot_folder();
+  app.add_option("--screenshot-dir", live.screenshot_dir,
+                 "Where F12 saves screenshots, made if missing (default: the pictures folder's "
+                 "moonlark folder, " + live.screenshot_dir + ")");
   app.add_flag("--loop", loop, "Play the show again and again until Escape (default: once)");
   app.add_option("--data-dir", data_dir,
                  "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The live window under a virtual display: a scene started with --start plays
 # to the end by itself (exit 0); F12 writes both screenshots; Escape ends the
-# show at once with exit 0.
+# show at once with exit 0. Screenshots go to --screenshot-dir, made if missing.
 # usage: live_window.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
@@ -17,7 +17,7 @@ exe=$2 work=$3
 "$exe" --start end_card > "$work/out1" 2> "$work/err1"
 # 2. F12 then Escape, sent to the window through the X server.
 cd "$work"
-"$exe" --start lens_scene > "$work/out2" 2> "$work/err2" &
+"$exe" --start lens_scene --screenshot-dir "$work/shots/new" > "$work/out2" 2> "$work/err2" &
 pid=$!
 for _ in $(seq 300); do  # a loaded two-core machine can take a while
   wid=$(timeout 3 xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
@@ -48,6 +48,7 @@ set -e
 [[ $code -eq 0 ]] || { echo "Escape gave exit $code"; cat "$work/err2"; exit 1; }
 grep -q '^screenshot: ' "$work/out2" || { echo "no screenshot line:"; cat "$work/out2" "$work/err2"; exit 1; }
 read -r _ indexed scaled < "$work/out2"
+[[ $indexed == "$work/shots/new/moonlark-"* ]] || { echo "screenshot not in --screenshot-dir: $indexed"; exit 1; }
 [[ $(ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 "$indexed") == "320,200,pal8" ]] \
   || { echo "bad indexed screenshot"; exit 1; }
 [[ $(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$scaled") == "1280,960" ]] \

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cerrno>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/screenshot.h"
@@ -20,6 +22,31 @@ double cpu_seconds_used() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// mkdir -p: every missing folder on the way, as the user may name one.
+bool make_directories(const std::string& path, std::string* error) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    std::string part = path.substr(0, at);
+    struct stat st {};
+    if (stat(part.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        *error = part + " is not a folder";
+        return false;
+      }
+      continue;
+    }
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      *error = "cannot make " + part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -146,13 +173,20 @@ void LiveBackend::save_screenshot() {
   Dac dac;
   std::memcpy(dac.colours.data(), shot.dac, sizeof shot.dac);
   std::string error;
-  std::vector<std::string> names = write_screenshot(".", shot.pixels, dac, std::time(nullptr), &error);
+  std::vector<std::string> names;
+  if (make_directories(options_.screenshot_dir, &error))
+    names = write_screenshot(options_.screenshot_dir, shot.pixels, dac, std::time(nullptr), &error);
+  // The overlay says where the shot went (or why it did not).
   if (names.size() == 2) {
     std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str());
     std::fflush(stdout);
+    overlay_note_ = "screenshot: " + names[0];
   } else {
     std::fprintf(stderr, "moonlark: screenshot failed: %s\n", error.c_str());
+    overlay_note_ = "screenshot failed: " + error;
   }
+  overlay_note_until_ms_ = ms_since(run_start_) + 3000;
+  show_overlay(3);
 }
 
 void LiveBackend::handle_events() {
@@ -201,12 +235,6 @@ void LiveBackend::handle_events() {
   input_.check_signals();
   if (input_.user_quit()) viewer_.wake();  // a paused show ends too
 }
-
-namespace {
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-}  // namespace
 
 void LiveBackend::show_overlay(double seconds) {
   double until = ms_since(run_start_) + seconds * 1000;

@@ -30,6 +30,7 @@ struct LiveOptions {
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool paused = false;       // start paused on the first frame
+  std::string screenshot_dir = ".";  // where F12 writes (made if missing)
 };
 
 class LiveBackend : public Backend {

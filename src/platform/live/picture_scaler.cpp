@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int whole_multiple(int source, int out) {
   int k = out / source;
@@ -48,6 +51,34 @@ uint32_t blend(uint32_t p, uint32_t q, int w) {
   return 0xFF000000u | rb | g;
 }
 
+// A whole row of the two rows' blend, (p * (256 - w) + q * w + 128) >> 8 per
+// channel as blend() has it; four pixels at a time where SSE2 is there (every
+// x86-64), since this is most of the cost at sizes that are not a whole
+// multiple of 200 rows.
+void blend_rows(const uint32_t* upper, const uint32_t* lower, int w, uint32_t* out, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i take = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i half = _mm_set1_epi16(128);
+  for (; x + 4 <= n; x += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+    __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+    // Each product and their sum stay below 65536: exact in 16 bits.
+    __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), keep),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), take)),
+                               half);
+    __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), keep),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), take)),
+                               half);
+    __m128i r = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), r);
+  }
+#endif
+  for (; x < n; ++x) out[x] = blend(upper[x], lower[x], w);
+}
+
 }  // namespace
 
 void scale_picture(const uint8_t* pixels, const uint32_t* argb, const AxisSamples& xs, const AxisSamples& ys,
@@ -80,6 +111,6 @@ void scale_picture(const uint8_t* pixels, const uint32_t* argb, const AxisSample
     }
     const uint32_t* upper = across(sy);
     const uint32_t* lower = across(sy + 1);
-    for (int x = 0; x < out_w; ++x) line[x] = blend(upper[x], lower[x], ys.weight[y]);
+    blend_rows(upper, lower, ys.weight[y], line, out_w);
   }
 }
