@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/screenshot.h"
 
 namespace {
@@ -385,7 +386,7 @@ void LiveBackend::audio_callback(void* self, uint8_t* stream, int len) {
 void LiveBackend::kit_init() {
   if (!options_.sound || audio_device_) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "moonlark: no sound (%s); the show runs silently\n", SDL_GetError());
+    print_note("no sound (%s); the show runs silently", SDL_GetError());
     return;
   }
   SDL_AudioSpec want{}, have{};
@@ -398,27 +399,31 @@ void LiveBackend::kit_init() {
   const char* device = options_.audio_device.empty() ? nullptr : options_.audio_device.c_str();
   audio_device_ = SDL_OpenAudioDevice(device, 0, &want, &have, 0);
   if (audio_device_ == 0) {
-    std::fprintf(stderr, "moonlark: cannot open audio device %s%s%s (%s); the show runs silently\n",
+    print_note("cannot open audio device %s%s%s (%s); the show runs silently",
                  device ? "\"" : "", device ? device : "(default)", device ? "\"" : "", SDL_GetError());
     return;
   }
   audio_buffer_frames_ = have.samples;
+  print_detail("sound: audio device %s (%s driver), %d Hz, buffer of %d frames (%.1f ms)",
+               device ? device : "(the default)", SDL_GetCurrentAudioDriver(), have.freq, have.samples,
+               1000.0 * have.samples / have.freq);
 }
 
 MusicHandle LiveBackend::load_module(const char* name) {
   std::vector<uint8_t> bytes;
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error)) {
-    std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
+    print_note("no music (%s: %s); the show runs silently", name, error.c_str());
     return MusicHandle{};
   }
   if (audio_device_) SDL_LockAudioDevice(audio_device_);
   bool ok = player_.load(bytes, &error);
   if (audio_device_) SDL_UnlockAudioDevice(audio_device_);
   if (!ok) {
-    std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
+    print_note("no music (%s: %s); the show runs silently", where.c_str(), error.c_str());
     return MusicHandle{};
   }
+  print_detail("music: %s", where.c_str());
   module_loaded_ = true;
   return MusicHandle{1};
 }
