@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/show_runner.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
@@ -15,11 +16,28 @@ CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   CLI::App* cmd = app.add_subcommand(
       "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
   cmd->add_option("DIR", options->dir, "Existing directory to write into")->required();
-  cmd->add_option("--from", options->from, "First frame to write (default: 0)")
-      ->check(CLI::NonNegativeNumber);
-  cmd->add_option("--to", options->to, "Last frame to write (default: the end of the show)")
-      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--from", options->from_text,
+                  "First frame to write: a frame number, a time (12.5s, 1:05) or a scene (default: 0)")
+      ->type_name("POS");
+  cmd->add_option("--to", options->to_text,
+                  "Last frame to write: a frame number, a time or a scene, to its last frame "
+                  "(default: the end of the show)")
+      ->type_name("POS");
   return cmd;
+}
+
+std::string frames_usage() {
+  return "usage: moonlark frames DIR [--from POS] [--to POS]; see moonlark frames --help";
+}
+
+std::string check_frames_options(FramesOptions* options) {
+  ShowSpan span;
+  std::string error =
+      read_show_span(options->from_text, options->to_text, BareNumber::kFrame, SpanEnd::kLast, &span);
+  if (!error.empty()) return error;
+  options->from = span.first;
+  options->to = span.end == whole_show_frames() ? -1 : span.end - 1;
+  return "";
 }
 
 int write_frames(const FramesOptions& options) {

@@ -19,7 +19,9 @@ int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool 
   RecordPass pass;
   pass.first_frame = plan.first_frame;
   pass.end_frame = plan.end_frame;
-  pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
+  // --no-sound: no music is rendered, and the silence below fills every tick.
+  if (!plan.silent)
+    pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
   const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
   ProgressBar bar(show_progress ? expected : 0, kShowFps);
   if (show_progress) pass.progress = [&](int64_t kept) { bar.update(kept); };
