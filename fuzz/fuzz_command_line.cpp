@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "driver/show_position.h"
+#include "driver/position_text.h"
 
 namespace {
 [[noreturn]] void fail(const char* what) {
@@ -20,7 +20,7 @@ namespace {
 }
 
 void check(const CommandLine& cl) {
-  const int64_t length = whole_show_frames();
+  const int64_t length = kShowFrames;
   switch (cl.command) {
     case CommandLine::Command::kFrames:
       if (cl.frames.from < 0 || cl.frames.from >= length) fail("--from outside the show");
@@ -40,8 +40,8 @@ void check(const CommandLine& cl) {
       break;
     }
     case CommandLine::Command::kShow:
-      if (cl.start.first_step >= timeline_length) fail("a start past the timeline");
-      if (cl.live.scale < 1 || cl.live.scale > 16) fail("a window scale out of range");
+      if (cl.show.start.first_step >= timeline_length) fail("a start past the timeline");
+      if (cl.show.live.scale < 1 || cl.show.live.scale > 16) fail("a window scale out of range");
       break;
     case CommandLine::Command::kListAudioDevices:
       break;

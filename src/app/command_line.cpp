@@ -8,16 +8,9 @@
 
 #include "app/number_option.h"
 #include "app/record_command.h"
+#include "driver/timeline.h"
 
 namespace {
-
-std::string unbuilt_steps_note() {
-  std::string names;
-  for (size_t i = 0; i < timeline_length; ++i)
-    if (!timeline[i].built) names += std::string(names.empty() ? "" : ", ") + timeline[i].name;
-  if (names.empty()) return "";
-  return "\nNot yet built (a black screen or nothing in their slot): " + names + ".";
-}
 
 const char* kMainUsage =
     "usage: moonlark [OPTIONS], moonlark frames DIR [OPTIONS] or moonlark record FILE [OPTIONS]; "
@@ -77,35 +70,35 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                  "program, then the built-in copies)");
   bool no_sound = false, list_devices = false;
   app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
-  app.add_option("--audio-device", cl->live.audio_device,
+  app.add_option("--audio-device", cl->show.live.audio_device,
                  "Audio output to use (default: the saved setup, else the system's default; see "
                  "--list-audio-devices)");
-  add_sound_setup_options(app, &cl->sound_setup);
+  add_sound_setup_options(app, &cl->show.sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
-  app.add_flag("--fullscreen", cl->live.fullscreen, "Start in fullscreen (default: a window)");
-  add_whole_number_option(app, "--scale", &cl->live.scale, 1, 16,
+  app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
+  add_whole_number_option(app, "--scale", &cl->show.live.scale, 1, 16,
                           "Window size as a multiple of 320x240 (default: 3, 960x720)");
   bool integer_scale = false, stretch = false;
   std::string start_scene;
   app.add_flag("--integer-scale", integer_scale,
                "Scale by the largest whole multiple of 320x240 that fits (default: fill at 4:3)");
   app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
-  app.add_flag("--unthrottled", cl->live.unthrottled,
+  app.add_flag("--unthrottled", cl->show.live.unthrottled,
                "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
-  app.add_flag("--stats", cl->live.stats,
+  app.add_flag("--stats", cl->show.live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
   app.add_option("--start", start_scene,
                  "Start at a scene, with the clock and the music where it begins (default: title_cards)")
       ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
-  app.add_flag("--loop", cl->loop, "Play the show again and again until Escape (default: once)");
+  app.add_flag("--loop", cl->show.loop, "Play the show again and again until Escape (default: once)");
 
   CLI::App* frames_cmd = add_frames_command(app, &cl->frames);
   CLI::App* record_cmd = add_record_command(app, &cl->record);
   app.require_subcommand(0, 1);
   // Set last, so the subcommands' help does not inherit it.
   app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
+             "fullscreen; F12 saves a screenshot in the current directory.");
 
   auto usage_of = [&]() -> std::string {
     if (frames_cmd->parsed()) return frames_usage();
@@ -166,11 +159,12 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
     return -1;
   }
   if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
-  cl->live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
-  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &cl->start);
-  cl->sound_setup.no_sound = no_sound;
-  cl->sound_setup.audio_device = cl->live.audio_device;
-  cl->sound_setup.audio_device_given = app.count("--audio-device") > 0;
+  cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
+  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &cl->show.start);
+  cl->show.data_dir = cl->data_dir;
+  cl->show.sound_setup.no_sound = no_sound;
+  cl->show.sound_setup.audio_device = cl->show.live.audio_device;
+  cl->show.sound_setup.audio_device_given = app.count("--audio-device") > 0;
   cl->command = CommandLine::Command::kShow;
   return -1;
 }

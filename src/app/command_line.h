@@ -8,21 +8,15 @@
 #include <string>
 
 #include "app/frames_command.h"
+#include "app/live_show.h"
 #include "app/record_options.h"
-#include "app/sound_setup.h"
-#include "driver/timeline.h"
-#include "platform/live/live_backend.h"
 #include "platform/messages.h"
 
 struct CommandLine {
   enum class Command { kShow, kFrames, kRecord, kListAudioDevices } command = Command::kShow;
   Verbosity verbosity = Verbosity::kNormal;
   std::string data_dir;
-  // The show in the window.
-  LiveOptions live;
-  SoundSetupOptions sound_setup;
-  ShowStart start;
-  bool loop = false;
+  LiveShowOptions show;  // the show in a window
   // The subcommands.
   FramesOptions frames;
   RecordOptions record;

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/show_runner.h"
-#include "driver/show_position.h"
+#include "driver/position_text.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
@@ -36,7 +36,7 @@ std::string check_frames_options(FramesOptions* options) {
       read_show_span(options->from_text, options->to_text, BareNumber::kFrame, SpanEnd::kLast, &span);
   if (!error.empty()) return error;
   options->from = span.first;
-  options->to = span.end == whole_show_frames() ? -1 : span.end - 1;
+  options->to = span.end == kShowFrames ? -1 : span.end - 1;
   return "";
 }
 

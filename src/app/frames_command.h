@@ -8,7 +8,7 @@
 
 struct FramesOptions {
   std::string dir;
-  // --from and --to as written: positions as driver/show_position.h reads
+  // --from and --to as written: positions as driver/position_text.h reads
   // them, plain numbers being frame numbers; check_frames_options turns them
   // into the frames below.
   std::string from_text, to_text;

@@ -1,4 +1,5 @@
-// moonlark: plays the show in a window, or renders it offline.
+// moonlark: the command line (command_line.h) and what it asks for: the show
+// in a window (live_show.h), or rendered offline (frames_command.h, record.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,9 +8,8 @@
 
 #include "app/command_line.h"
 #include "app/frames_command.h"
+#include "app/live_show.h"
 #include "app/record.h"
-#include "app/show_runner.h"
-#include "app/sound_setup.h"
 #include "platform/live/live_backend.h"
 #include "platform/messages.h"
 
@@ -20,32 +20,6 @@ std::string not_a_directory(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
   return S_ISDIR(st.st_mode) ? "" : "is not a directory";
-}
-
-int play(CommandLine& cl) {
-  SetupChoice sound_choice;
-  if (auto code = initial_sound_choice(cl.sound_setup, &sound_choice)) return *code;
-  cl.live.sound = sound_choice.sound;
-  cl.live.audio_device = sound_choice.audio_device;
-  LiveBackend backend(cl.live);
-  std::string error;
-  if (!backend.open(&error)) {
-    std::fprintf(stderr, "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR'.\n",
-                 error.c_str());
-    return 1;
-  }
-  if (auto code = run_sound_setup(backend, cl.sound_setup, &sound_choice)) return *code;
-  backend.set_data_dirs(data_search_path(cl.data_dir));
-  int code = backend.run([&] {
-    int show_code;
-    do {
-      backend.reset_for_next_show();
-      show_code = run_show_at(backend, cl.start);
-    } while (cl.loop && show_code == 0 && !backend.user_quit());
-    return show_code;
-  });
-  if (cl.live.stats) backend.print_stats();
-  return code;
 }
 
 }  // namespace
@@ -73,5 +47,5 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Command::kShow: break;
   }
-  return play(cl);
+  return play_live_show(cl.show);
 }

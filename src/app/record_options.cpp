@@ -74,7 +74,7 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   if (error.empty()) error = read_show_span(options.from, options.to, BareNumber::kSeconds, SpanEnd::kAfter, &span);
   if (!error.empty()) return error;
   plan->first_frame = span.first;
-  plan->end_frame = span.end == whole_show_frames() ? -1 : span.end;
+  plan->end_frame = span.end == kShowFrames ? -1 : span.end;
   // 320x200 shown at 4:3: the largest such rectangle, on even pixels for 4:2:0 colour.
   plan->picture_width = plan->width;
   plan->picture_height = plan->height;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/show_position.h"
+#include "driver/position_text.h"
 
 enum class Container { kWav, kMp4, kWebm, kMkv };
 
@@ -42,7 +42,7 @@ std::string container_for(const std::string& file, Container* container);
 std::string parse_size(const std::string& text, int* width, int* height);
 std::string check_fps(int fps);
 // The whole plan; the error is a usage error (exit 2). --from and --to are
-// positions as driver/show_position.h reads them, plain numbers in seconds.
+// positions as driver/position_text.h reads them, plain numbers in seconds.
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan);
 // The extensions `record` writes, for messages.
 const char* record_extensions();

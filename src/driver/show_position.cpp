@@ -1,130 +1,44 @@
 #include "driver/show_position.h"
 
 #include <cstdio>
-#include <string>
 
-#include "driver/timeline.h"
-#include "platform/decimal_number.h"
+// Each scene starts on the tick after the previous one's end test; the end
+// card's 113 pulse frames and 256 fade frames follow the ripple scene.
+const ShowChapter show_chapters[] = {
+    {"title_cards", "Title cards", 0, 887},
+    {"blob_curve_scene", "Blob curve", 888, 1776},
+    {"warp_scene", "Patch warp", 1777, 2656},
+    {"refraction_scene", "Ring refraction", 2657, 3584},
+    {"lens_scene", "Pulsing lens", 3585, 4352},
+    {"morphing_ring_scene", "Morphing ring", 4353, 5272},
+    {"twin_capsule_scene", "Twin capsules", 5273, 6192},
+    {"swirl_scene", "Swirl", 6193, 7762},
+    {"ripple_scene", "Ripple greetings", 7763, 9077},
+    {"end_card", "End card", kEndCardFrame, kShowFrames - 1},
+};
+const size_t show_chapter_count = sizeof(show_chapters) / sizeof(show_chapters[0]);
 
-namespace {
-
-constexpr int64_t kFramesPerSecond = 70;  // one frame per tick of the 70 Hz clock
-constexpr int64_t kEndCardFrames = 113 + 256;
-
-std::string scene_list() {
-  std::string names;
-  for (size_t i = 0; i < show_scene_count; ++i) names += std::string(i ? ", " : "") + show_scene_names[i];
-  return names;
+size_t chapter_at(int64_t frame) {
+  size_t k = 0;
+  while (k + 1 < show_chapter_count && show_chapters[k + 1].first_frame <= frame) ++k;
+  return k;
 }
 
-// The frame of a scene's start, or (is_end) of the frame after its last.
-bool scene_frame(std::string_view text, bool is_end, int64_t* frame) {
-  for (size_t i = 0; i < show_scene_count; ++i) {
-    if (text != show_scene_names[i]) continue;
-    if (is_end && i + 1 == show_scene_count) {
-      *frame = whole_show_frames();
-      return true;
-    }
-    ShowStart start;
-    find_show_start(show_scene_names[is_end ? i + 1 : i], &start);
-    *frame = start.ticks;
-    return true;
-  }
-  return false;
+int32_t ticks_at_frame(int64_t frame) {
+  if (frame < 0) frame = 0;
+  if (frame >= kShowFrames) frame = kShowFrames - 1;
+  if (frame >= kEndCardFadeFrame) return static_cast<int32_t>(frame - kEndCardFadeFrame);
+  if (frame >= kEndCardFrame) return static_cast<int32_t>(frame - kEndCardFrame);
+  return static_cast<int32_t>(frame);
 }
 
-int64_t saturating_add(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
-
-// Seconds, "M:SS[.s]" or "S[.s]", as frames; false when the text is not one.
-bool seconds_frame(std::string_view text, int64_t* frame) {
-  DecimalNumber minutes, seconds;
-  const size_t colon = text.find(':');
-  if (colon != std::string_view::npos) {
-    if (!read_decimal(text.substr(0, colon), &minutes) || !minutes.is_whole()) return false;
-    if (!read_decimal(text.substr(colon + 1), &seconds) || seconds.negative || seconds.whole >= 60) return false;
-    // Two digits after the colon, as clocks write them.
-    if (text.size() < colon + 3 || text[colon + 1] < '0' || text[colon + 2] < '0' || text[colon + 1] > '9' ||
-        text[colon + 2] > '9')
-      return false;
-  } else if (!read_decimal(text, &seconds)) {
-    return false;
-  }
-  if (minutes.negative || seconds.negative) {
-    *frame = -1;
-    return true;
-  }
-  const int64_t minute_frames =
-      minutes.whole > INT64_MAX / (60 * kFramesPerSecond) ? INT64_MAX : minutes.whole * 60 * kFramesPerSecond;
-  *frame = saturating_add(minute_frames, scaled_magnitude(seconds, kFramesPerSecond));
-  return true;
+int64_t frame_offset_of_phase(int phase) {
+  return phase <= 0 ? 0 : phase == 1 ? kEndCardFrame : kEndCardFadeFrame;
 }
 
-std::string seconds_text(int64_t frames) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(frames) / kFramesPerSecond);
-  return text;
-}
-
-}  // namespace
-
-int64_t whole_show_frames() {
-  ShowStart end_card;
-  find_show_start("end_card", &end_card);
-  return end_card.ticks + kEndCardFrames;
-}
-
-std::string show_range_text() {
-  const int64_t length = whole_show_frames();
-  return "0 to " + seconds_text(length - 1) + " s, frames 0 to " + std::to_string(length - 1);
-}
-
-std::string read_show_position(std::string_view text, BareNumber bare, bool is_end, int64_t* frame) {
-  if (scene_frame(text, is_end, frame)) return "";
-  const std::string shown = quoted_for_message(text);
-  if (!text.empty() && text.back() == 's' && seconds_frame(text.substr(0, text.size() - 1), frame)) return "";
-  if (text.find(':') != std::string_view::npos && seconds_frame(text, frame)) return "";
-  DecimalNumber number;
-  if (read_decimal(text, &number)) {
-    if (bare == BareNumber::kSeconds) {
-      seconds_frame(text, frame);
-      return "";
-    }
-    if (number.is_whole()) {
-      *frame = number.negative ? -1 : number.whole;
-      return "";
-    }
-    return "'" + shown + "' is not a frame number; for a time in seconds write " + shown + "s";
-  }
-  const char* kinds = bare == BareNumber::kFrame
-                          ? "neither a frame number nor a time (such as 12.5s or 1:05) nor a scene"
-                          : "neither a time in seconds (such as 12.5 or 1:05) nor a scene";
-  return "'" + shown + "' is " + kinds + " (" + scene_list() + ")";
-}
-
-std::string read_show_span(std::string_view from, std::string_view to, BareNumber bare, SpanEnd end,
-                           ShowSpan* span) {
-  const int64_t length = whole_show_frames();
-  const std::string range = " (the show runs from " + show_range_text() + ")";
-  int64_t first = 0, last_or_end = end == SpanEnd::kLast ? length - 1 : length;
-  if (!from.empty()) {
-    if (std::string error = read_show_position(from, bare, false, &first); !error.empty())
-      return "--from " + error;
-    if (first < 0) return "--from " + quoted_for_message(from) + " is before the start of the show" + range;
-    if (first >= length) return "--from " + quoted_for_message(from) + " is past the end of the show" + range;
-  }
-  if (!to.empty()) {
-    // A scene as the last frame: the one before the next scene.
-    if (std::string error = read_show_position(to, bare, true, &last_or_end); !error.empty())
-      return "--to " + error;
-    if (end == SpanEnd::kLast && scene_frame(to, true, &last_or_end)) --last_or_end;
-    if (last_or_end < 0) return "--to " + quoted_for_message(to) + " is before the start of the show" + range;
-  }
-  int64_t stop = end == SpanEnd::kLast ? saturating_add(last_or_end, 1) : last_or_end;
-  if (stop > length) stop = length;
-  if (stop <= first)
-    return "--to " + quoted_for_message(to) + " is " + (end == SpanEnd::kLast ? "before" : "not after") +
-           " --from " + quoted_for_message(from) + range;
-  span->first = first;
-  span->end = stop;
-  return "";
+void format_show_time(int64_t frame, char* out, size_t size) {
+  if (frame < 0) frame = 0;
+  // Hundredths from the exact tick rate, in integers: 100 * frame * 17045 / 1193182.
+  long long hundredths = static_cast<long long>(frame) * 1704500 / 1193182;
+  std::snprintf(out, size, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }

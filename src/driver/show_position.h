@@ -1,47 +1,36 @@
-// Positions in the show as people write them, shared by every way of asking
-// for one (frames and record's --from/--to, the window's start, the web
-// page's address): a frame number, a time or a scene name. Numbers are
-// decimal as written (see platform/decimal_number.h).
+// Positions in the show: frame n is the n-th frame of a whole show played
+// from the start at one tick per frame, the numbering of `moonlark frames`.
+// Up to the end card a position is the tick itself; the end card resets
+// ticks to 0 twice, so its pulse and its fade start again from tick 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
-// What a plain number such as "140" means where it is asked for.
-enum class BareNumber { kFrame, kSeconds };
+#include "scenes/opening/cards.h"
 
-// The frame a position names, or what is wrong with the text:
-//   SCENE     a scene (show_scene_names): its first frame; as an end
-//             (`is_end`), the frame after its last
-//   M:SS[.s]  minutes and seconds below 60
-//   S[.s]s    seconds
-//   N         a frame number (kFrame) or seconds (kSeconds, which also takes
-//             S.s without the "s")
-// Seconds become the frame at that time, rounded to the nearest (ties to
-// even). A negative number gives -1, a huge one INT64_MAX: the range is
-// checked by read_show_span.
-std::string read_show_position(std::string_view text, BareNumber bare, bool is_end, int64_t* frame);
+// The end card is entered on the tick after the ripple scene's end test.
+inline constexpr int64_t kEndCardFrame = 9078;  // first pulse frame (ticks 0)
+inline constexpr int64_t kEndCardFadeFrame = kEndCardFrame + kEndCardPulseLastTick + 1;  // ticks 0 again
+inline constexpr int64_t kShowFrames = kEndCardFrame + kEndCardTicks;  // frames 0..9446
+static_assert(kEndCardFadeFrame == 9191 && kShowFrames == 9447);
 
-// Frames in a whole show, one per tick: the end card starts at a fixed tick
-// and lasts its 113 pulse and 256 fade ticks.
-int64_t whole_show_frames();
-
-// "0 to 134.96 s, frames 0 to 9446": the valid range, for messages.
-std::string show_range_text();
-
-// Frames [first, end) of the show.
-struct ShowSpan {
-  int64_t first = 0;
-  int64_t end = 0;
+// A scene of the show seen as a chapter of a film.
+struct ShowChapter {
+  const char* scene;    // the timeline step that draws it
+  const char* title;    // for people: "Title cards", "Swirl"...
+  int64_t first_frame;
+  int64_t last_frame;
 };
-// How the end of a span is written.
-enum class SpanEnd {
-  kLast,   // --to names the last frame included (frames)
-  kAfter,  // --to names where the span stops (record)
-};
-// `--from` and `--to` as a span; either may be empty (the start, the end).
-// A --to past the end of the show means the end. The error names the option,
-// what was written and the valid range.
-std::string read_show_span(std::string_view from, std::string_view to, BareNumber bare, SpanEnd end,
-                           ShowSpan* span);
+extern const ShowChapter show_chapters[];
+extern const size_t show_chapter_count;
+
+// The chapter that draws frame `frame` (clamped to the show).
+size_t chapter_at(int64_t frame);
+// The value of ticks while frame `frame` is drawn.
+int32_t ticks_at_frame(int64_t frame);
+// The end card's phase offset: the position of its frames is offset + ticks.
+// 0 before the end card, then kEndCardFrame, then kEndCardFadeFrame.
+int64_t frame_offset_of_phase(int phase);
+// m:ss.ff of a position (hundredths of a second, rounded down), e.g. "1:05.25".
+void format_show_time(int64_t frame, char* out, size_t size);

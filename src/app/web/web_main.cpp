@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/show_runner.h"
+#include "driver/position_text.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
@@ -37,20 +38,14 @@ EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
   return find_show_start(scene, &start) ? start.ticks : -1;
 }
 
-// 1 if the scene is built, 0 if the timeline holds a stand-in for it.
-EMSCRIPTEN_KEEPALIVE int moonlark_scene_built(const char* scene) {
-  size_t step = find_timeline_step(scene);
-  return step < timeline_length && timeline[step].built ? 1 : 0;
-}
-
 // A position in the address (?frame=), read as the command line reads one
-// (driver/show_position.h: a frame number, 12.5s, 1:05 or a scene): its frame,
+// (driver/position_text.h: a frame number, 12.5s, 1:05 or a scene): its frame,
 // or -1 when it is not a position, -2 before the start, -3 past the end.
 EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
   int64_t frame = 0;
   if (!read_show_position(text, BareNumber::kFrame, false, &frame).empty()) return -1;
   if (frame < 0) return -2;
-  if (frame >= whole_show_frames()) return -3;
+  if (frame >= kShowFrames) return -3;
   return static_cast<int>(frame);
 }
 

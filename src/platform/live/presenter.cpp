@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dac.h"
 #include "platform/messages.h"
 
 Rect picture_rect(int out_w, int out_h, ScaleMode mode) {
@@ -94,9 +95,9 @@ bool Presenter::open(void* sdl_window, std::string* error) {
 void Presenter::present(const FrameImage& frame, ScaleMode mode) {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
-    uint32_t r = (frame.dac[i * 3] << 2) | (frame.dac[i * 3] >> 4);
-    uint32_t g = (frame.dac[i * 3 + 1] << 2) | (frame.dac[i * 3 + 1] >> 4);
-    uint32_t b = (frame.dac[i * 3 + 2] << 2) | (frame.dac[i * 3 + 2] >> 4);
+    uint32_t r = dac_to_rgb8(frame.dac[i * 3]);
+    uint32_t g = dac_to_rgb8(frame.dac[i * 3 + 1]);
+    uint32_t b = dac_to_rgb8(frame.dac[i * 3 + 2]);
     argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);

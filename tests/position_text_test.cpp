@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/show_position.h"
+#include "driver/position_text.h"
 #include "driver/timeline.h"
 #include "platform/decimal_number.h"
 
@@ -87,7 +87,7 @@ TEST(ShowPosition, FramesSecondsClockTimesAndScenesNameTheirFrames) {
   ShowStart warp, end_card;
   ASSERT_TRUE(find_show_start("warp_scene", &warp));
   ASSERT_TRUE(find_show_start("end_card", &end_card));
-  const int64_t length = whole_show_frames();
+  const int64_t length = kShowFrames;
   EXPECT_EQ(length, 9447);
   struct Case { const char* text; BareNumber bare; bool is_end; int64_t frame; };
   const Case cases[] = {
