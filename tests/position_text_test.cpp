@@ -8,7 +8,7 @@
 
 #include "driver/position_text.h"
 #include "driver/timeline.h"
-#include "platform/decimal_number.h"
+#include "driver/decimal_number.h"
 
 namespace {
 

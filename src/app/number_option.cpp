@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/decimal_number.h"
+#include "driver/decimal_number.h"
 
 CLI::Option* add_whole_number_option(CLI::App& app, const std::string& name, int* value, int min, int max,
                                      const std::string& description) {

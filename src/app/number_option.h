@@ -1,5 +1,5 @@
 // Command-line options whose values are whole numbers, read by the shared
-// decimal reader (platform/decimal_number.h): "010" is ten, "0x10" an error
+// decimal reader (driver/decimal_number.h): "010" is ten, "0x10" an error
 // that names the option and its range.
 #pragma once
 

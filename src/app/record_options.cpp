@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "platform/decimal_number.h"
+#include "driver/decimal_number.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/decimal_number.h"
+#include "driver/decimal_number.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for one (frames and record's --from/--to, the window's start, the web
 // page's address): a frame number (as driver/show_position.h numbers them),
 // a time or a scene name. Numbers are decimal as written (see
-// platform/decimal_number.h).
+// driver/decimal_number.h).
 #pragma once
 
 #include <cstdint>

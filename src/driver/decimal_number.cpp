@@ -1,4 +1,4 @@
-#include "platform/decimal_number.h"
+#include "driver/decimal_number.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Numbers as people write them on the command line, in setup.conf or in the
+// Numbers as people write them on the command line or in the
 // web page's address: always decimal, whatever digit they start with. "010"
 // is ten, never eight; "0x10" is not a number. A value too large for any use
 // saturates, so it fails a range check instead of wrapping round to zero.
