@@ -9,13 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 StagedFile::~StagedFile() { discard(); }
 
 bool StagedFile::create(const std::string& target, std::string* error) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/output_file.h"
+
 class StagedFile {
  public:
   StagedFile() = default;
@@ -32,5 +34,3 @@ class StagedFile {
   int fd_ = -1;
 };
 
-// The directory part of a path ("." for a bare file name).
-std::string directory_of(const std::string& path);
