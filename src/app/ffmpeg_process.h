@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -50,6 +51,7 @@ class FfmpegProcess {
   int stderr_fd_ = -1;
   bool picture_failed_ = false;
 
+  std::atomic<bool> abandon_stderr_{false};
   std::thread stderr_thread_;
   std::string stderr_tail_;
 };

@@ -31,20 +31,6 @@ struct RecordPass {
 // frame, dropping the frames before it) and returns its exit code.
 int run_record_pass(const std::string& data_dir, RecordPass* pass);
 
-// Ctrl-C and SIGTERM stop a recording at the next frame, so its temporary
-// files are removed; the previous handlers come back afterwards.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct Saved;
-  Saved* saved_;
-};
-bool record_interrupted();
 
 // The picture of a frame as RGB24 (64000 x 3 bytes), DAC components widened
 // to 8 bits as (c << 2) | (c >> 4).

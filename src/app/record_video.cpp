@@ -1,6 +1,8 @@
 #include "app/record_video.h"
 
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,7 +19,8 @@
 #include "app/progress_bar.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
-#include "app/staged_file.h"
+#include "app/stop_signals.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ constexpr int kSegmentsPerWorker = 3;
 
 struct Segment {
   int64_t begin, end;  // frames counted from the plan's first frame; end -1: the show's end
-  StagedFile file;
+  OutputFile file;
 };
 
 // Progress from a worker to the parent: one record per frame, written in one
@@ -49,17 +52,26 @@ void send(int fd, int32_t segment, int64_t kept) {
   }
 }
 
+// A job told to stop (its parent was stopped, or has gone) removes the
+// temporary files it writes, in case the parent cannot any more.
+[[noreturn]] void stop_job(std::initializer_list<const OutputFile*> files) {
+  for (const OutputFile* f : files) unlink(f->temp_path().c_str());
+  _exit(128 + SIGTERM);
+}
+
 // The sound job: renders the WAV file, then has ffmpeg encode it.
-[[noreturn]] void run_sound_job(const RecordOptions& options, const RecordPlan& plan, const StagedFile& wav,
-                                const StagedFile& audio, int progress_fd) {
+[[noreturn]] void run_sound_job(const RecordOptions& options, const RecordPlan& plan, const OutputFile& wav,
+                                const OutputFile& audio, int progress_fd) {
   std::string error;
   int code = 0;
   const int64_t frames = render_sound(options, plan, false, wav.fd(), &code, &error);
-  if (record_interrupted()) _exit(130);
+  if (stop_requested()) stop_job({&wav, &audio});
   if (code != 0) _exit(code);
   FfmpegProcess ffmpeg;
-  if (frames <= 0 || !ffmpeg.start("ffmpeg", audio_arguments(plan, wav.temp_path(), audio.temp_path()), &error) ||
-      !ffmpeg.finish(&error)) {
+  const bool ok = frames > 0 && ffmpeg.start("ffmpeg", audio_arguments(plan, wav.temp_path(), audio.temp_path()), &error) &&
+                  ffmpeg.finish(&error);
+  if (stop_requested()) stop_job({&wav, &audio});
+  if (!ok) {
     std::fprintf(stderr, "moonlark: record: sound: %s\n", error.c_str());
     _exit(1);
   }
@@ -95,11 +107,13 @@ int worker_count() {
   };
   pass.progress = [&](int64_t kept) { send(progress_fd, index, kept); };
   const int code = run_record_pass(options.data_dir, &pass);
-  if (record_interrupted() || code != 0) {
+  if (stop_requested() || code != 0) {
     ffmpeg.abort();
-    _exit(code != 0 ? code : 130);
+    if (code == 0) stop_job({&segment.file});
+    _exit(code);
   }
   const bool ok = ffmpeg.finish(&error);  // after a failed write it says why
+  if (stop_requested()) stop_job({&segment.file});
   if (ok && (segment.end >= 0 ? pass.kept != segment.end - segment.begin : pass.kept == 0))
     error = "segment " + std::to_string(index) + " drew " + std::to_string(pass.kept) + " frames of " +
             std::to_string(segment.end - segment.begin);
@@ -120,7 +134,7 @@ std::string describe(int status) {
 // at a time, drawing the progress of all of them as one bar. On success
 // `kept` holds each segment's frame count and `sound_frames` the sound's.
 bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t expected,
-                 std::vector<Segment>& segments, const StagedFile& wav, const StagedFile& audio, int workers,
+                 std::vector<Segment>& segments, const OutputFile& wav, const OutputFile& audio, int workers,
                  std::vector<int64_t>* kept, int64_t* sound_frames, std::string* error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -139,17 +153,28 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
   ProgressBar bar(expected, kShowFps);
   size_t next = 0;
   bool stopping = false;
+  std::chrono::steady_clock::time_point stop_started;
   std::string failure;
+  const pid_t parent = getpid();
   auto stop_all = [&] {
     if (stopping) return;
     stopping = true;
+    stop_started = std::chrono::steady_clock::now();
     for (auto& r : running) kill(r.first, SIGTERM);
+  };
+  // A worker may be between its look at the stop flag and a blocking call
+  // when the first SIGTERM lands: it is sent again until the worker is gone,
+  // and after a few seconds a worker that still hangs is killed.
+  auto press_stop = [&] {
+    const bool late = std::chrono::steady_clock::now() - stop_started > std::chrono::seconds(3);
+    for (auto& r : running) kill(r.first, late ? SIGKILL : SIGTERM);
   };
   auto start = [&](int job) {
     std::fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
+      if (!end_with_parent(parent)) _exit(128 + SIGTERM);
       if (job == kSoundJob) run_sound_job(options, plan, wav, audio, fds[1]);
       run_worker(options, plan, job, segments[static_cast<size_t>(job)], threads, fds[1]);
     }
@@ -181,7 +206,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
     for (size_t i = 0; i < running.size();) {
       int status = 0;
       if (waitpid(running[i].first, &status, WNOHANG) == running[i].first) {
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty() && !record_interrupted())
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty() && !stop_requested())
           failure = describe(status);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         if (!failure.empty()) stop_all();
@@ -189,7 +214,8 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
         ++i;
       }
     }
-    if (record_interrupted()) stop_all();
+    if (stop_requested()) stop_all();
+    if (stopping) press_stop();
   }
   bar.finish();
   // Every worker has exited: what they sent last is still in the pipe.
@@ -197,7 +223,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
   ProgressRecord r;
   while (read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) take(r);
   close(fds[0]);
-  if (record_interrupted() && failure.empty()) failure = "interrupted";
+  if (stop_requested() && failure.empty()) failure = "interrupted";
   *error = failure;
   return failure.empty();
 }
@@ -212,7 +238,7 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
   first.first_frame = plan.first_frame;
   first.end_frame = plan.first_frame + 1;
   *code = run_record_pass(options.data_dir, &first);
-  if (*code != 0 || record_interrupted()) return false;
+  if (*code != 0 || stop_requested()) return false;
   if (first.kept == 0) {
     *error = "the show ended before --from";
     return false;
@@ -230,11 +256,12 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     s.begin = expected * k / count;
     // The last segment runs to the end of the range as the show draws it.
     s.end = k + 1 < count ? expected * (k + 1) / count : plan.end_frame >= 0 ? expected : -1;
-    if (!s.file.create(dir + "/moonlark-segment-" + std::to_string(k), error)) return false;
+    if (!s.file.create(dir + "/moonlark-segment-" + std::to_string(k), Replace::kAllowed, error)) return false;
   }
-  StagedFile wav, audio, list;
-  if (!wav.create(dir + "/moonlark-sound", error) || !audio.create(dir + "/moonlark-audio", error) ||
-      !list.create(dir + "/moonlark-segments", error))
+  OutputFile wav, audio, list;
+  if (!wav.create(dir + "/moonlark-sound", Replace::kAllowed, error) ||
+      !audio.create(dir + "/moonlark-audio", Replace::kAllowed, error) ||
+      !list.create(dir + "/moonlark-segments", Replace::kAllowed, error))
     return false;
   std::vector<int64_t> kept;
   int64_t sound_frames = 0;
