@@ -76,7 +76,7 @@ FfmpegProcess::~FfmpegProcess() {
 }
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args,
-                          std::string* error) {
+                          std::string* error, const std::string& directory) {
   // A reader that has gone must show up as EPIPE from write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
   int picture_read = -1, stderr_write = -1;
@@ -89,6 +89,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&actions, picture_read, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, stderr_write, 2);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   std::vector<std::string> argv_strings;
   argv_strings.push_back(program);

@@ -29,7 +29,9 @@ class FfmpegProcess {
 
   // Starts `program` (looked up on PATH) with the arguments. False with a
   // reason if it cannot be started (not installed, not on PATH).
-  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error);
+  // With `directory`, it runs there.
+  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error,
+             const std::string& directory = "");
   // Blocks until the picture bytes are in the pipe. False once ffmpeg has gone.
   bool write_picture(const uint8_t* bytes, size_t count);
   // Closes the pipe and waits for ffmpeg. True if everything was written

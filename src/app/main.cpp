@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!backend.open(&error)) {
     std::fprintf(stderr,
-                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR'.\n",
+                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR' or 'moonlark record FILE'.\n",
                  error.c_str());
     return 1;
   }

@@ -58,6 +58,7 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
     return stop_now || (last >= 0 && f >= last);
   });
   if (stop_requested()) pass->stopped = true;
+  pass->music_missing = backend.music_missing();
   return code;
 }
 

@@ -24,6 +24,7 @@ struct RecordPass {
 
   int64_t kept = 0;          // frames in the range
   int64_t sound_frames = 0;  // stereo sample frames passed to `sound`
+  bool music_missing = false;  // the module could not be played
   bool stopped = false;      // a callback or an interrupt ended it early
 };
 

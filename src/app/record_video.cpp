@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,6 +85,61 @@ int worker_count() {
   return std::clamp(cores / 3, 1, 8);
 }
 
+// Encoder threads per picture worker: together a little more than the cores,
+// so a worker waiting on its show still leaves every core busy.
+int threads_per_worker(int workers) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(2, (3 * cores / 2 + workers - 1) / workers);
+}
+
+// What one picture worker's ffmpeg holds at its peak, measured with libx264
+// at -preset veryfast: about 60 MB, plus the frames in flight, which grow with
+// the picture and with the encoder's threads (7680x4320 on 5 threads: 3.8 GB).
+double worker_bytes(const RecordPlan& plan, int threads) {
+  return 60e6 + static_cast<double>(plan.width) * plan.height * (40.0 + 15.0 * threads);
+}
+
+// The memory the machine can give without swapping (MemAvailable), or -1.
+double available_bytes() {
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return -1;
+  char line[256];
+  double bytes = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    long long kb;
+    if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) bytes = static_cast<double>(kb) * 1024;
+  }
+  std::fclose(f);
+  return bytes;
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
+
+// Fewer picture workers when their encoders would not fit in the free memory
+// (leaving a fifth of it to everything else), or a refusal when one does not
+// fit, in the free memory or under the address-space limit (ulimit -v)
+// each process inherits.
+std::string fit_in_memory(const RecordPlan& plan, int* workers) {
+  const double available = available_bytes();
+  rlimit limit{};
+  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  const std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
+  for (; *workers >= 1; --*workers) {
+    const double each = worker_bytes(plan, threads_per_worker(*workers));
+    if (limited && each > static_cast<double>(limit.rlim_cur))
+      return "a picture of " + size + " needs about " + gigabytes(each) + " for its encoder, more than the " +
+             gigabytes(static_cast<double>(limit.rlim_cur)) + " a process may use here (ulimit -v); choose a smaller --size";
+    if (available < 0 || each * *workers <= 0.8 * available) return "";
+  }
+  *workers = 1;
+  return "a picture of " + size + " needs about " + gigabytes(worker_bytes(plan, threads_per_worker(1))) +
+         " for its encoder, more than the " + gigabytes(available) + " of memory free; choose a smaller --size";
+}
+
 // The worker process: renders one segment into its ffmpeg and exits.
 [[noreturn]] void run_worker(const RecordOptions& options, const RecordPlan& plan, int index,
                              const Segment& segment, int threads, int progress_fd) {
@@ -141,8 +197,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
     *error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = std::max(2, (3 * cores / 2 + workers - 1) / workers);
+  const int threads = threads_per_worker(workers);
   kept->assign(segments.size(), 0);
   *sound_frames = 0;
   auto take = [&](const ProgressRecord& r) {
@@ -232,6 +287,14 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
 
 bool encode_video(const RecordOptions& options, const RecordPlan& plan, const std::string& output, int* code,
                   std::string* error) {
+  {
+    // Refused before any work when even one encoder would not fit.
+    int one = 1;
+    if (std::string why = fit_in_memory(plan, &one); !why.empty()) {
+      *error = why;
+      return false;
+    }
+  }
   // The first frame alone, in this process: a show that cannot start (no
   // ember.cmp) says so once, not once per worker.
   RecordPass first;
@@ -245,7 +308,11 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
   }
 
   const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
-  const int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  if (std::string why = fit_in_memory(plan, &workers); !why.empty()) {
+    *error = why;
+    return false;
+  }
   const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
   // The temporary files sit beside the output under names of our own
   // making, so the join's list never has to quote a user's file name.
@@ -293,7 +360,15 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     *error = std::string("cannot write the segment list: ") + std::strerror(errno);
     return false;
   }
+  // The join runs in the output's folder and is given bare names: the
+  // concat demuxer resolves the list's entries against the list's own name as
+  // a URL, where a '#' or '?' in a folder's name would cut it short. Every
+  // name it sees is one of our own temporaries beside the output.
   FfmpegProcess join;
-  if (!join.start("ffmpeg", join_arguments(plan, list.temp_path(), audio.temp_path(), output), error)) return false;
+  if (!join.start("ffmpeg",
+                  join_arguments(plan, base_name_of(list.temp_path()), base_name_of(audio.temp_path()),
+                                 base_name_of(output)),
+                  error, dir))
+    return false;
   return join.finish(error);
 }
