@@ -19,11 +19,14 @@
 CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   CLI::App* cmd = app.add_subcommand(
       "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
-  cmd->add_option("DIR", options->dir, "Existing directory to write into")->required();
+  cmd->add_option("DIR", options->dir, "Directory to write into (made if missing)")->required();
   cmd->add_option("--from", options->from, "First frame to write (default: 0)")
       ->check(CLI::NonNegativeNumber);
   cmd->add_option("--to", options->to, "Last frame to write (default: the end of the show)")
       ->check(CLI::NonNegativeNumber);
+  cmd->add_flag("-n,--no-clobber", options->no_clobber, "Replace no existing file (default: replace)");
+  cmd->add_flag("--clean", options->clean,
+                "First remove an earlier run's frames (NNNNNN.png and frames.csv, nothing else)");
   return cmd;
 }
 
@@ -44,8 +47,8 @@ std::string old_frames_note(const OldFrames& old, bool cleaned, int64_t from, in
   int64_t replaced = 0;
   for (int64_t f : old.frames) replaced += f >= from && f <= last;
   const int64_t kept = static_cast<int64_t>(old.frames.size()) - replaced;
-  return "; of the " + std::to_string(old.frames.size()) + " old frames there, " + std::to_string(replaced) +
-         " replaced, " + std::to_string(kept) + " kept (--clean removes them first)";
+  return "; old frames there: " + std::to_string(replaced) + " replaced, " + std::to_string(kept) +
+         " kept (--clean removes them first)";
 }
 
 }  // namespace

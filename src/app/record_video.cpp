@@ -94,9 +94,10 @@ int threads_per_worker(int workers) {
 
 // What one picture worker's ffmpeg holds at its peak, measured with libx264
 // at -preset veryfast: about 60 MB, plus the frames in flight, which grow with
-// the picture and with the encoder's threads (7680x4320 on 5 threads: 3.8 GB).
+// the picture and with the encoder's threads (7680x4320 took 3.0 GB on 2
+// threads, 3.8 GB on 5, 6.1 GB on 16).
 double worker_bytes(const RecordPlan& plan, int threads) {
-  return 60e6 + static_cast<double>(plan.width) * plan.height * (40.0 + 15.0 * threads);
+  return 60e6 + static_cast<double>(plan.width) * plan.height * (78.0 + 6.6 * threads);
 }
 
 // The memory the machine can give without swapping (MemAvailable), or -1.

@@ -28,7 +28,8 @@ bool make_directories(const std::string& path, std::string* error) {
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);
     if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = "cannot create " + part + ": " + std::strerror(errno);
+      *error = errno == ENOTDIR ? part.substr(0, part.rfind('/')) + " is not a directory"
+                                : "cannot create " + part + ": " + std::strerror(errno);
       return false;
     }
     if (end == std::string::npos) break;
