@@ -28,8 +28,12 @@ StopSignalGuard::StopSignalGuard() : saved_(new Saved) {
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocking write or wait returns EINTR and the loop
-  // around it looks at the flag.
-  for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &action, &saved_->old[i]);
+  // around it looks at the flag. A signal ignored when the program started
+  // stays ignored: under nohup a closed terminal does not stop the run.
+  for (int i = 0; i < kCount; ++i) {
+    sigaction(kSignals[i], nullptr, &saved_->old[i]);
+    if (saved_->old[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+  }
 }
 
 StopSignalGuard::~StopSignalGuard() {

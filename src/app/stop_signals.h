@@ -1,8 +1,9 @@
 // The signals that stop an offline run (frames, record) part way: Ctrl-C
 // (SIGINT), SIGTERM, a closed terminal (SIGHUP) and SIGQUIT. While a guard is
 // alive they only set a flag; the run stops at the next frame, removes its
-// temporary files and exits with 128 + the signal (130, 143, 129, 131). The
-// previous handlers come back afterwards.
+// temporary files and exits with 128 + the signal (130, 143, 129, 131). A
+// signal ignored from the start (nohup) stays ignored; the previous handlers
+// come back afterwards.
 #pragma once
 
 class StopSignalGuard {

@@ -147,10 +147,19 @@ mkfifo "$work/stdout"
 pid=$!
 if wait_window "$pid"; then
   sleep 1
-  xdotool key --window "$wid" F12
-  sleep 1.5
+  # The window found first can be one SDL replaces while it starts: looked
+  # up again, and F12 pressed again until a screenshot is there.
+  for _ in 1 2 3 4 5; do
+    wait_window "$pid" || break
+    xdotool windowfocus --sync "$wid" 2> /dev/null || true
+    xdotool key --window "$wid" F12 2> /dev/null || true
+    sleep 1
+    ls "$work/shots"/moonlark-*-4x3.png > /dev/null 2>&1 && break
+  done
+  sleep 0.5
   if kill -0 "$pid" 2> /dev/null; then
-    xdotool key --window "$wid" Escape
+    xdotool windowfocus --sync "$wid" 2> /dev/null || true
+    xdotool key --window "$wid" Escape 2> /dev/null || true
     set +e
     wait "$pid"
     code=$?

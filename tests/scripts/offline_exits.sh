@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every way an offline run (frames, record) is stopped part way: SIGINT,
 # SIGTERM, SIGHUP (a closed terminal) and SIGQUIT end it within a second or
-# two with 128 + the signal, a message, and no temporary file left; the
+# two with 128 + the signal, a message, and no temporary file left (a signal
+# ignored from the start, as under nohup, stays ignored); the
 # worker processes and every ffmpeg they started end with the run, even when
 # ffmpeg hangs or the main process is killed outright.
 # usage: offline_exits.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
@@ -53,14 +54,17 @@ wait_exit() {  # pid t0 ms
 # comes; it names the last frame written whole and leaves no frames.csv.
 frames_stop() {  # SIGNAL expected_code
   local sig=$1 expected=$2 dir="$work/frames-$1"
+  mkdir -p "$dir"
   code=
-  taskset -c 0 "$exe" frames "$dir" > "$work/out" 2> "$work/err" &
+  # A shell starts background jobs with SIGINT and SIGQUIT ignored; a
+  # terminal's user has them.
+  env --default-signal=INT,QUIT taskset -c 0 "$exe" frames "$dir" > "$work/out" 2> "$work/err" &
   local pid=$!
   started+=("$pid")
   sleep 1.5
   local t0
   t0=$(now_ms)
-  kill -s "$sig" "$pid"
+  kill -s "$sig" "$pid" || true
   wait_exit "$pid" "$t0" 5000
   [[ $code == "$expected" ]] || { fail "frames $sig: exit $code, expected $expected"; cat "$work/err"; }
   ((took <= 1000)) || fail "frames $sig: took ${took} ms to end"
@@ -97,7 +101,7 @@ record_stop() {  # label SIGNAL expected_code [PATH]
   local label=$1 sig=$2 expected=$3 path=${4:-$PATH} dir="$work/rec-$1"
   mkdir -p "$dir"
   code=
-  PATH=$path "$exe" record "$dir/show.mp4" --size 640x480 > "$work/out" 2> "$work/err" &
+  PATH=$path env --default-signal=INT,QUIT "$exe" record "$dir/show.mp4" --size 640x480 > "$work/out" 2> "$work/err" &
   local pid=$!
   started+=("$pid")
   sleep 3
@@ -105,7 +109,7 @@ record_stop() {  # label SIGNAL expected_code [PATH]
   [[ -n $(processes_in "$dir") ]] || fail "$label: no worker's ffmpeg was running"
   local t0
   t0=$(now_ms)
-  kill -s "$sig" "$pid"
+  kill -s "$sig" "$pid" || true
   wait_exit "$pid" "$t0" 10000
   [[ $code == "$expected" ]] || { fail "$label: exit $code, expected $expected"; cat "$work/err"; }
   ((took <= 1500)) || fail "$label: took ${took} ms to end"
@@ -141,6 +145,20 @@ if [[ -n $left ]]; then
   fail "a hanging ffmpeg was left running"
   for p in $left; do kill -9 "$p" 2> /dev/null || true; done
 fi
+
+# Under nohup a closed terminal does not stop the run.
+dir="$work/frames-nohup"
+nohup taskset -c 0 "$exe" frames "$dir" --to 3000 > "$work/out" 2> "$work/err" &
+pid=$!
+started+=("$pid")
+sleep 0.5
+kill -s HUP "$pid" 2> /dev/null || true
+set +e
+wait "$pid"
+code=$?
+set -e
+[[ $code -eq 0 && -e $dir/frames.csv ]] || { fail "frames under nohup: exit $code after SIGHUP"; cat "$work/err"; }
+echo "frames under nohup, SIGHUP: exit $code"
 
 # The main process killed outright (SIGKILL cannot be caught): its workers
 # and their ffmpeg end all the same.
