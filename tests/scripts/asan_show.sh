@@ -57,7 +57,7 @@ run "garbage module" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --to
 run "frames into a missing directory (made)" 0 "$exe" frames "$work/missing/deeper" --to 5
 run "frames below a file" 1 "$exe" frames "$work/data/ember.cmp/frames"
 run "frames over earlier frames, --clean" 0 "$exe" frames "$work/missing/deeper" --to 3 --clean
-ln -s "$work/data/ember.cmp" "$work/missing/deeper/000002.png"
+ln -sf "$work/data/ember.cmp" "$work/missing/deeper/000002.png"
 run "frames onto a link, refused" 1 "$exe" frames "$work/missing/deeper" --to 3
 run "frames --no-clobber onto earlier frames, refused" 1 "$exe" frames "$work/missing/deeper" --to 1 -n
 # Stopped part way: the writer threads and the show end, nothing leaks.
