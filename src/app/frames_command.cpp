@@ -63,7 +63,7 @@ int write_frames(const FramesOptions& options) {
   std::string error;
   if (!make_directories(options.dir, &error)) return fail(error);
   const std::string csv_path = options.dir + "/frames.csv";
-  const int64_t show_end = whole_show_frames() - 1;
+  const int64_t show_end = show_end_tick() - 1;
   const int64_t last = options.to >= 0 ? std::min<int64_t>(options.to, show_end) : show_end;
 
   // Whatever would be replaced is checked now, not after the render: a link,

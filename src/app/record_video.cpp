@@ -21,6 +21,7 @@
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/stop_signals.h"
+#include "driver/timeline.h"
 #include "platform/output_file.h"
 
 namespace {
@@ -308,7 +309,7 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     return false;
   }
 
-  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
   int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
   if (std::string why = fit_in_memory(plan, &workers); !why.empty()) {
     *error = why;

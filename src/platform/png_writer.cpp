@@ -47,9 +47,9 @@ std::vector<uint8_t> encode_png(int width, int height, int color_type, const png
 std::vector<uint8_t> encode_indexed_png(const uint8_t* frame, const Dac& dac) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = dac_to_8bit(dac.colours[i * 3]);
-    palette[i].green = dac_to_8bit(dac.colours[i * 3 + 1]);
-    palette[i].blue = dac_to_8bit(dac.colours[i * 3 + 2]);
+    palette[i].red = dac_to_rgb8(dac.colours[i * 3]);
+    palette[i].green = dac_to_rgb8(dac.colours[i * 3 + 1]);
+    palette[i].blue = dac_to_rgb8(dac.colours[i * 3 + 2]);
   }
   return encode_png(320, 200, PNG_COLOR_TYPE_PALETTE, palette, frame, 1);
 }

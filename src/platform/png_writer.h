@@ -10,7 +10,7 @@
 struct Dac;
 
 // An 8-bit indexed PNG of a 320x200 frame whose palette is the DAC, each
-// 6-bit component c written as (c << 2) | (c >> 4), encoded in memory.
+// component widened by dac_to_rgb8, encoded in memory.
 // Encoding touches no shared state, so frames can be encoded on many
 // threads at once.
 std::vector<uint8_t> encode_indexed_png(const uint8_t* frame, const Dac& dac);
@@ -25,5 +25,3 @@ bool write_output_file(const std::string& path, const std::vector<uint8_t>& byte
 
 bool write_indexed_png(const std::string& path, const uint8_t* frame, const Dac& dac,
                        std::string* error);
-
-inline uint8_t dac_to_8bit(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
