@@ -1,17 +1,23 @@
 // OutputFile, the one way the program writes a file for the user: whatever
 // happens between create and commit, the temporary goes and the target is
-// either the whole new file or what it was before.
+// either the whole new file or what it was before. And the screenshots
+// written through it.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/dac.h"
 #include "platform/output_file.h"
+#include "platform/screenshot.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -105,6 +111,39 @@ TEST(OutputFile, ADiscardedFileLeavesNothing) {
   }
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(entry_count(dir.path()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// F12's screenshots never replace a file: a name that is taken (by an
+// earlier screenshot, or a link planted there) moves the pair to the next
+// number, and the link's target is left alone.
+TEST(Screenshot, TakesTheNextFreeNameAndNeverWritesThroughALink) {
+  TempDir dir;
+  std::ofstream(dir.file("victim")) << "precious";
+  const std::time_t when = 1700000000;
+  char stamp[32];
+  std::tm local{};
+  localtime_r(&when, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = dir.file(std::string("moonlark-") + stamp);
+  fs::create_symlink(dir.file("victim"), base + ".png");
+  fs::create_symlink(dir.file("victim"), base + "-2-4x3.png");
+  std::vector<unsigned char> pixels(64000, 7);
+  Dac dac;
+  std::string error;
+  const std::vector<std::string> names = write_screenshot(dir.path(), pixels.data(), dac, when, &error);
+  ASSERT_EQ(names.size(), 2u) << error;
+  EXPECT_EQ(names[0], base + "-3.png");
+  EXPECT_EQ(names[1], base + "-3-4x3.png");
+  std::ifstream in(dir.file("victim"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "precious");
+  EXPECT_FALSE(fs::exists(base + "-2.png")) << "half a pair left under a taken name";
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
 
 }  // namespace

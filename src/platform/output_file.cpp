@@ -72,11 +72,14 @@ std::string check_output(const std::string& target, Replace replace) {
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::create(const std::string& target, Replace replace, std::string* error) {
+bool OutputFile::create(const std::string& target, Replace replace, std::string* error, bool* exists) {
   discard();
   target_ = target;
   replace_ = replace;
+  if (exists) *exists = false;
   if (std::string why = check_output(target, replace); !why.empty()) {
+    struct stat st {};
+    if (exists && replace == Replace::kRefused && lstat(target.c_str(), &st) == 0) *exists = true;
     *error = why;
     return false;
   }
@@ -123,7 +126,7 @@ bool OutputFile::commit(std::string* error, bool* exists) {
   struct stat st {};
   if (lstat(target_.c_str(), &st) == 0) {
     why = refusal(target_, st, replace_);
-    if (exists && S_ISREG(st.st_mode) && replace_ == Replace::kRefused) *exists = true;
+    if (exists && replace_ == Replace::kRefused) *exists = true;
     mode = st.st_mode & 0777;
   }
   int failure = 0;

@@ -31,8 +31,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Checks the target (check_output) and creates the temporary file beside
-  // it. False with a reason otherwise.
-  bool create(const std::string& target, Replace replace, std::string* error);
+  // it. False with a reason otherwise; `exists`, if given, is set when
+  // replacing is refused and something is under the name already.
+  bool create(const std::string& target, Replace replace, std::string* error, bool* exists = nullptr);
   // The temporary file, open for writing (closed by commit or discard).
   int fd() const { return fd_; }
   const std::string& temp_path() const { return temp_; }
@@ -45,8 +46,7 @@ class OutputFile {
   void set_durable(bool durable) { durable_ = durable; }
   // Closes the file, gives it its mode and renames it to the target, after
   // checking the target again. False with a reason otherwise; the temporary
-  // is then removed. `exists`, if given, is set when the failure was an
-  // existing file that was not to be replaced.
+  // is then removed. `exists` as for create.
   bool commit(std::string* error, bool* exists = nullptr);
   // Closes and removes the temporary file.
   void discard();

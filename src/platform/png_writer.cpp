@@ -62,7 +62,7 @@ bool write_output_file(const std::string& path, const std::vector<uint8_t>& byte
                        std::string* error, bool* exists) {
   if (exists) *exists = false;
   OutputFile file;
-  return file.create(path, replace, error) && file.write(bytes.data(), bytes.size(), error) &&
+  return file.create(path, replace, error, exists) && file.write(bytes.data(), bytes.size(), error) &&
          file.commit(error, exists);
 }
 
