@@ -15,7 +15,7 @@ CLI::Validator checked(std::string description, std::function<std::string(const 
 
 std::string record_usage() {
   return std::string("usage: moonlark record FILE (") + record_extensions() +
-         ") [--size WxH] [--stretch] [--fps N] [--from T] [--to T]; see moonlark record --help";
+         ") [--size WxH] [--stretch] [--fps N] [--from T] [--to T] [-n]; see moonlark record --help";
 }
 
 CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
@@ -52,5 +52,6 @@ CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
   cmd->add_option("--to", options->to,
                   "End at a time in seconds or at the end of a scene (default: the end of the show)")
       ->type_name("TIME");
+  cmd->add_flag("-n,--no-clobber", options->no_clobber, "Do not replace an existing FILE (default: replace)");
   return cmd;
 }

@@ -19,6 +19,7 @@ struct RecordOptions {
   bool stretch = false;   // fill the size instead of keeping 4:3
   bool no_sound = false;  // a silent soundtrack
   std::string data_dir;
+  bool no_clobber = false;  // refuse to replace an existing file
 };
 
 // The show runs one tick per frame at a nominal 70 frames per second.

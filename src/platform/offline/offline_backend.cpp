@@ -47,10 +47,12 @@ MusicHandle OfflineBackend::load_module(const char* name) {
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error)) {
     if (!quiet_) print_note("no music (%s: %s); the show runs silently", name, error.c_str());
+    music_missing_ = true;
     return MusicHandle{};
   }
   if (!player_of(xmp_).load(bytes, &error)) {
     if (!quiet_) print_note("no music (%s: %s); the show runs silently", where.c_str(), error.c_str());
+    music_missing_ = true;
     return MusicHandle{};
   }
   if (!quiet_) print_detail("music: %s", where.c_str());
