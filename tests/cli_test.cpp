@@ -185,8 +185,8 @@ TEST_F(Cli, OptionsAreHonouredOrRefusedNeverIgnored) {
   const std::string dir = out.path();
   const Case cases[] = {
       // Honoured: frames has no sound to silence.
-      {"--no-sound frames " + dir + " --to 0", 0, ""},
-      {"frames " + dir + " --to 0 --no-sound", 0, ""},
+      {"-q --no-sound frames " + dir + " --to 0", 0, ""},
+      {"-q frames " + dir + " --to 0 --no-sound", 0, ""},
       // Refused, with the subcommand's usage line.
       {"frames " + dir + " --scale 2", 2, "frames: --scale is for the show in a window"},
       {"--fullscreen frames " + dir, 2, "frames: --fullscreen is for the show in a window"},
@@ -235,7 +235,7 @@ TEST_F(Cli, QuietSaysOnlyErrorsAndVerboseNamesWhatIsUsed) {
   EXPECT_EQ(verbose.code, 0);
   EXPECT_NE(verbose.out.find("moonlark: ember.cmp: " + data.file("ember.cmp")), std::string::npos) << verbose.out;
   // An error still shows when quiet.
-  Result error = moonlark(data_arg() + "-q frames " + out.path() + "/missing");
+  Result error = moonlark(data_arg() + "-q frames " + data.file("ember.cmp"));
   EXPECT_EQ(error.code, 1);
   EXPECT_NE(error.out.find("not a directory"), std::string::npos) << error.out;
 }

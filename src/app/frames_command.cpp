@@ -14,6 +14,7 @@
 #include "driver/timeline.h"
 #include "platform/frame_writer.h"
 #include "platform/frames_folder.h"
+#include "platform/messages.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/output_file.h"
 
@@ -135,8 +136,8 @@ int write_frames(const FramesOptions& options) {
   if (!csv.write(csv_text.data(), csv_text.size(), &error) || !csv.commit(&error)) return fail(error);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const int64_t count = writer.written();
-  std::fprintf(stderr, "moonlark: frames: %lld frame%s and frames.csv written to %s in %s%s\n",
-               static_cast<long long>(count), count == 1 ? "" : "s", options.dir.c_str(), seconds_text(took).c_str(),
-               old_frames_note(old, options.clean, options.from, last).c_str());
+  print_note("frames: %lld frame%s and frames.csv written to %s in %s%s", static_cast<long long>(count),
+             count == 1 ? "" : "s", options.dir.c_str(), seconds_text(took).c_str(),
+             old_frames_note(old, options.clean, options.from, last).c_str());
   return 0;
 }
