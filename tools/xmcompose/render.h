@@ -17,8 +17,9 @@ struct Rendering {
   double reported_duration = 0.0;    // seconds, libxmp's estimate before playing
 };
 
-// Throws std::runtime_error if libxmp cannot load the module.
-Rendering render_with_libxmp(const std::vector<uint8_t>& xm);
+// Throws std::runtime_error if libxmp cannot load the module. With `solo`
+// not empty only those channels (0-based) sound: a stem of the mix.
+Rendering render_with_libxmp(const std::vector<uint8_t>& xm, const std::vector<int>& solo = {});
 
 void write_wav(const std::string& path, const std::vector<int16_t>& frames);
 
