@@ -163,6 +163,23 @@ XmInstrument pluck() {
   return ins;
 }
 
+// Soft, nearly sine voice for held harmony notes: a few low harmonics, a
+// slow attack and a gentle vibrato, so it sits behind the lead.
+XmInstrument flute() {
+  auto shape = [](int h, double c) {
+    static constexpr double kLevels[] = {0.0, 1.0, 0.22, 0.12, 0.05, 0.03};
+    return c <= 0.0 ? 0.0 : kLevels[h];
+  };
+  XmInstrument ins = looped_cycles("flute", 1, 5, shape, 0.9);
+  ins.volume_envelope = {{{0, 0}, {8, 64}, {30, 54}}, 2};
+  ins.fadeout = 0x400;
+  ins.vibrato_type = 0;
+  ins.vibrato_sweep = 80;
+  ins.vibrato_depth = 4;
+  ins.vibrato_rate = 8;
+  return ins;
+}
+
 // Frequency-modulated bell: the modulation index decays to a small steady
 // value, so the tail is a single looped cycle.
 XmInstrument bell() {
@@ -269,6 +286,7 @@ const std::map<std::string, std::function<XmInstrument()>>& recipes() {
       {"bass", bass},
       {"pluck", pluck},
       {"bell", bell},
+      {"flute", flute},
       {"lead", lead},
       {"pad_left", [] { return pad("pad_left", 0x11111u, 72); }},
       {"pad_right", [] { return pad("pad_right", 0x22222u, 184); }},
