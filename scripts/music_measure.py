@@ -104,9 +104,7 @@ fig["power_below_60hz_pct"] = 100 * power[(freq > 10) & (freq < 60)].sum() / tot
 fig["power_above_1khz_pct"] = 100 * power[freq > 1000].sum() / total
 
 # Where the music ends: the last 50 ms window above -60 dBFS.
-level = np.sqrt((audio.reshape(-1) ** 2)[: len(audio.reshape(-1)) // 4410 * 4410].reshape(-1, 4410).mean(axis=1))
-loud = np.nonzero(level > 10 ** (-60 / 20))[0]
-fig["music_ends_s"] = (loud[-1] + 1) * 0.05
+fig["music_ends_s"] = float(re.search(r"last_sound (\S+)", report).group(1))
 fig["show_ends_s"] = SHOW_END
 
 # Ring lead bars against the warp's (lead channel, note by note).

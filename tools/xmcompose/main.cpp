@@ -64,6 +64,7 @@ int render(const std::string& file, const std::string& wav, double until) {
   std::printf("peak_dbfs %.2f\n", levels.peak_dbfs);
   std::printf("clipped_samples %ld\n", levels.clipped);
   std::printf("longest_quiet %.3f\n", levels.longest_quiet);
+  std::printf("last_sound %.3f\n", levels.last_sound);
   std::printf("dc_offset_dbfs %.1f\n", xmc::dc_offset_dbfs(r.frames));
   return 0;
 }

@@ -25,12 +25,6 @@ Rendering render_note(const XmInstrument& instrument, int note, double seconds) 
   return render_with_libxmp(write_xm(m));
 }
 
-double playback_rate(const XmSample& sample, int note) {
-  // Linear table: period = 7680 - (note - 1 + relative) * 64 - finetune / 2.
-  double period = 7680.0 - (note - 1 + sample.relative_note) * 64.0 - sample.finetune / 2.0;
-  return 8363.0 * std::pow(2.0, (4608.0 - period) / 768.0);
-}
-
 double pitch_deviation_cents(const std::vector<int16_t>& frames, double frequency, double from,
                              double to) {
   const double rate = kRenderRate;

@@ -15,10 +15,6 @@ namespace xmc {
 // in a two-channel module at speed 6, 125 BPM.
 Rendering render_note(const XmInstrument& instrument, int note, double seconds);
 
-// Frames per second at which the linear frequency table plays the sample
-// for an XM note, with the sample's relative note and finetune.
-double playback_rate(const XmSample& sample, int note);
-
 // Largest departure, in cents, of the fundamental's instantaneous frequency
 // from its mean between `from` and `to` seconds. The fundamental is taken
 // near `frequency` (Hz) through a 16-cycle Hann window every millisecond.

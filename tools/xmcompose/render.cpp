@@ -70,10 +70,12 @@ LevelReport measure_levels(const std::vector<int16_t>& frames, double until_seco
   const size_t limit = std::min(frames.size() / 2, static_cast<size_t>(until_seconds * kRenderRate));
   const double quiet = 32768.0 * std::pow(10.0, -60.0 / 20.0);
   double run = 0.0;
-  for (size_t start = 0; start + window <= limit; start += window) {
+  for (size_t start = 0; start + window <= frames.size() / 2; start += window) {
     double sum = 0.0;
     for (size_t i = 2 * start; i < 2 * (start + window); ++i) sum += double(frames[i]) * frames[i];
     bool silent = std::sqrt(sum / (2.0 * window)) < quiet;
+    if (!silent) report.last_sound = double(start + window) / kRenderRate;
+    if (start + window > limit) continue;
     run = silent ? run + double(window) / kRenderRate : 0.0;
     report.longest_quiet = std::max(report.longest_quiet, run);
   }

@@ -27,6 +27,7 @@ struct LevelReport {
   double peak_dbfs = 0.0;
   long clipped = 0;             // samples at full scale
   double longest_quiet = 0.0;   // seconds below -60 dBFS (50 ms windows), up to `until`
+  double last_sound = 0.0;      // end of the last 50 ms window above -60 dBFS, seconds
 };
 
 LevelReport measure_levels(const std::vector<int16_t>& frames, double until_seconds);
