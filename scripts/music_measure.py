@@ -19,8 +19,11 @@ xmcompose, module, score, work = sys.argv[1:5]
 TICK = 17045 / 1193182
 SCENES = {"title": 0, "curve": 888, "warp": 1776, "glass": 2656, "lens": 3584, "ring": 4352,
           "capsules": 5273, "swirl": 6193, "ripples": 7762, "end": 9077}
-SHOW_END = (9077 + 369) * TICK        # the end card's last tick
-VOLUME_STEP = (9077 + 113) * TICK     # the end card's fade starts: 128 -> 63
+# The end card starts on the first tick past 9077 and pulses 113 ticks; its
+# fade's first pass (volume 128 -> 63) comes a frame later, at tick 9192, and
+# the show ends 255 ticks after that, as `moonlark record` plays it.
+VOLUME_STEP = 9192 * TICK
+SHOW_END = 9447 * TICK
 
 
 def run(*args):
@@ -59,7 +62,7 @@ def order_at(seconds):
     return min(order_start, key=lambda o: abs(order_start[o] - seconds))
 first_order = {name: order_at(tick * TICK) for name, tick in SCENES.items()}
 names = list(SCENES)
-bounds = {n: (SCENES[n] * TICK, (SCENES[names[i + 1]] if i + 1 < len(names) else 9077 + 369) * TICK)
+bounds = {n: (SCENES[n] * TICK, SCENES[names[i + 1]] * TICK if i + 1 < len(names) else SHOW_END)
           for i, n in enumerate(names)}
 
 fig = {}
@@ -146,6 +149,8 @@ targets = [
     ("integrated loudness", abs(fig["show_lufs"] + 16) <= 1.5),
     ("true peak", fig["module_true_peak"] <= -1),
     ("music ends inside the show", fig["music_ends_s"] <= SHOW_END),
+    ("release on the fade's first step", abs(fig["row_at_volume_step_offset_ms"]) <= 1000 * TICK
+     and fig["notes_at_volume_step"] > 0),
 ]
 failed = [name for name, ok in targets if not ok]
 for name, ok in targets:
