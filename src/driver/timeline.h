@@ -27,6 +27,8 @@ struct ShowStart {
   size_t first_step = 0;
   int32_t ticks = 0;
   const char* scene = "title_cards";
+  // A frame to seek to once the clock runs (a time given to --start), or -1.
+  int64_t seek_frame = -1;
 };
 // False if `name` is not a scene of the timeline (title_cards, the *_scene
 // steps, end_card).

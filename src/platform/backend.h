@@ -19,6 +19,8 @@ struct Dac {
   std::array<uint8_t, 768> colours{};  // 6-bit components, r g b per entry
   uint8_t write_index = 0;
   uint8_t component = 0;
+  uint8_t read_index = 0;
+  uint8_t read_component = 0;
 
   void set_index(uint8_t index) {
     write_index = index;
@@ -30,6 +32,18 @@ struct Dac {
       component = 0;
       ++write_index;  // wraps from 255 to 0, as the hardware does
     }
+  }
+  void set_read_index(uint8_t index) {
+    read_index = index;
+    read_component = 0;
+  }
+  uint8_t read() {
+    uint8_t value = colours[read_index * 3 + read_component];
+    if (++read_component == 3) {
+      read_component = 0;
+      ++read_index;
+    }
+    return value;
   }
 };
 
@@ -81,6 +95,12 @@ class Backend {
   virtual void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) = 0;
   virtual void remove_timer_callback(TimerRoutine routine) = 0;
   uint8_t music_volume() const { return volume_; }
+
+  // The viewer's controls (a backend without a viewer never seeks).
+  virtual void show_position(int64_t) {}
+  virtual bool take_seek(int64_t*) { return false; }
+  virtual void hold_clock() {}
+  virtual void resume_clock(int64_t) {}
 
   // Where data files are looked up before the embedded copies.
   void set_data_dirs(std::vector<std::string> dirs) { data_dirs_ = std::move(dirs); }

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // --- VGA and keyboard ports --------------------------------------------------
+inline constexpr uint16_t kDacReadIndexPort = 0x3C7;   // DAC read index
 inline constexpr uint16_t kDacWriteIndexPort = 0x3C8;  // DAC write index
-inline constexpr uint16_t kDacDataPort = 0x3C9;        // DAC data, r/g/b cycle
+inline constexpr uint16_t kDacDataPort = 0x3C9;        // DAC data, r/g/b cycle (write or read)
 inline constexpr uint16_t kInputStatusPort = 0x3DA;    // bit 3: vertical retrace
 inline constexpr uint16_t kKeyboardDataPort = 0x60;    // last scan code (set 1)
 inline constexpr uint8_t kRetraceBit = 0x08;
@@ -106,6 +107,21 @@ inline constexpr double kTicksPerSecond = kTimerChipHz / kTickPeriodClocks;
 // The routine is called once per period of the 1,193,182 Hz timer chip.
 void install_timer_callback(TimerRoutine routine, uint32_t period_clocks);
 void remove_timer_callback(TimerRoutine routine);
+
+// --- the viewer's controls ------------------------------------------------------
+// Pause, seek and frame step, for backends that have a viewer (driver/seek.h
+// tells how the driver uses them). Positions are frames of a whole show
+// played from the start (driver/show_position.h).
+//
+// Told before every shown frame's platform_frame_complete: its position.
+void platform_show_position(int64_t frame);
+// The frame the viewer asked to see, if any; asked once per shown frame.
+bool platform_take_seek(int64_t* frame);
+// A seek starts: the timer routine is no longer called and the music holds.
+void platform_hold_clock();
+// The frame about to be shown is `frame`, with ticks at its value: the music
+// moves to its time and the clock counts on from it (unless paused).
+void platform_resume_clock(int64_t frame);
 
 // Thrown by exit_program and fatal_exit and caught where the backend started
 // the demo: it unwinds the scene that was running, as the DOS program's jump
