@@ -7,9 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int64_t kEndCardFrame = 9078;      // first pulse frame (ticks 0)
-inline constexpr int64_t kEndCardFadeFrame = 9191;  // first fade frame (ticks 0 again)
-inline constexpr int64_t kShowFrames = 9447;        // frames 0..9446
+#include "scenes/opening/cards.h"
+
+// The end card is entered on the tick after the ripple scene's end test.
+inline constexpr int64_t kEndCardFrame = 9078;  // first pulse frame (ticks 0)
+inline constexpr int64_t kEndCardFadeFrame = kEndCardFrame + kEndCardPulseLastTick + 1;  // ticks 0 again
+inline constexpr int64_t kShowFrames = kEndCardFrame + kEndCardTicks;  // frames 0..9446
+static_assert(kEndCardFadeFrame == 9191 && kShowFrames == 9447);
 
 // A scene of the show seen as a chapter of a film.
 struct ShowChapter {

@@ -4,6 +4,7 @@
 #include "driver/timeline.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "driver/frame_services.h"
 #include "driver/seek.h"
@@ -33,25 +34,25 @@ void brightness_0() { set_brightness(0); }
 }  // namespace
 
 const TimelineStep timeline[] = {
-    {"title_cards", title_cards, true},
-    {"upload_blob_palette", upload_blob_palette, true},
-    {"blob_curve_scene", blob_curve_scene, true},
-    {"set_brightness", brightness_0, true},
-    {"warp_scene", warp_scene, true},
-    {"clear_screen", clear_screen, true},
-    {"refraction_scene", refraction_scene, true},
-    {"build_lens_distances", build_lens_distances, true},
-    {"lens_scene", lens_scene, true},
-    {"morphing_ring_scene", morphing_ring_scene, true},
-    {"twin_capsule_scene", twin_capsule_scene, true},
-    {"colour_255_white", colour_255_white, true},
-    {"build_swirl_rings", build_swirl_rings, true},
-    {"clear_screen", clear_screen, true},
-    {"set_brightness", brightness_0, true},
-    {"swirl_scene", swirl_scene, true},
-    {"show_greetings_caption", show_greetings_caption, true},
-    {"ripple_scene", ripple_scene, true},
-    {"end_card", end_card, true},
+    {"title_cards", title_cards},
+    {"upload_blob_palette", upload_blob_palette},
+    {"blob_curve_scene", blob_curve_scene},
+    {"set_brightness", brightness_0},
+    {"warp_scene", warp_scene},
+    {"clear_screen", clear_screen},
+    {"refraction_scene", refraction_scene},
+    {"build_lens_distances", build_lens_distances},
+    {"lens_scene", lens_scene},
+    {"morphing_ring_scene", morphing_ring_scene},
+    {"twin_capsule_scene", twin_capsule_scene},
+    {"colour_255_white", colour_255_white},
+    {"build_swirl_rings", build_swirl_rings},
+    {"clear_screen", clear_screen},
+    {"set_brightness", brightness_0},
+    {"swirl_scene", swirl_scene},
+    {"show_greetings_caption", show_greetings_caption},
+    {"ripple_scene", ripple_scene},
+    {"end_card", end_card},
 };
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
 
@@ -78,6 +79,8 @@ const char* const show_scene_names[] = {
     "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
 };
 const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
+
+int64_t show_end_tick() { return kShowFrames; }
 
 bool find_show_start(const char* name, ShowStart* start) {
   // Each scene starts on the tick after the previous one's end test; the

@@ -1,5 +1,6 @@
-// The music kit's player: one XM module in a libxmp context, rendered on
-// demand at 44100 Hz stereo in FastTracker 2 mode.
+// The show's music player: one XM module in a libxmp context, rendered on
+// demand at 44100 Hz stereo in FastTracker 2 mode. Every backend that plays
+// sound plays it through this.
 #pragma once
 
 #include <cstdint>
