@@ -165,6 +165,7 @@ void LiveAudio::seek(int64_t frame) {
   auto frames = static_cast<int64_t>(std::llround(static_cast<double>(frame) * XmPlayer::kSampleRate / kTicksPerSecond));
   SDL_LockAudioDevice(device_);
   player_.seek(frames);
+  last_seek_frame_.store(frame);
   apply_volume();
   restart_position();
   SDL_UnlockAudioDevice(device_);

@@ -50,6 +50,8 @@ class LiveAudio {
   // Moves the music to `frame` of the show (its time at 70.0019 ticks a
   // second), through the start of the order that holds it.
   void seek(int64_t frame);
+  // The frame the last seek moved the music to (-1: none yet).
+  int64_t last_seek_frame() const { return last_seek_frame_.load(); }
   // Silences the device, then stops the module.
   void stop();
   void release();
@@ -69,6 +71,7 @@ class LiveAudio {
   XmPlayer player_;
   bool module_loaded_ = false;
   bool started_ = false;
+  std::atomic<int64_t> last_seek_frame_{-1};
   uint8_t show_volume_ = 128;
   int viewer_percent_ = 100;
   bool viewer_muted_ = false;
