@@ -279,8 +279,11 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   scrubber.addEventListener('pointermove', function (event) { if (dragging) scrubTo(event); });
   scrubber.addEventListener('pointerup', function () { dragging = false; });
   scrubber.addEventListener('pointercancel', function () { dragging = false; });
+  // The bar's buttons give up the focus after a click, so Space and Enter
+  // stay the viewer's keys rather than pressing the button again.
   playButton.addEventListener('click', function (event) {
     event.stopPropagation();
+    playButton.blur();
     control(Control.togglePause, 0, false);
   });
   stage.addEventListener('pointermove', function () { showBar(2000); });
@@ -430,6 +433,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
   fullscreenButton.addEventListener('click', function (event) {
     event.stopPropagation();
+    fullscreenButton.blur();
     toggleFullscreen();
   });
 

@@ -497,6 +497,30 @@ def test_controls(driver, base, exe, work_dir):
     check((w, h) == (320, 200) and differ == 0 and rendering in ('pixelated', 'crisp-edges'),
           page + ': the canvas is %dx%d (%d pixels differ), scaled by the browser with %s' %
           (w, h, differ, rendering))
+    # The control bar: the play button resumes and pauses, a click in the
+    # middle of the scrubber goes to the middle of the show.
+    driver.key('o')  # the bar shows for 3 s
+    driver.click('#play')
+    driver.wait_for('return !window.moonlark.paused && window.moonlark.position > 1410', 10,
+                    page + ' resumes on the play button')
+    driver.key('o')
+    driver.click('#play')
+    status = driver.wait_for('return window.moonlark.paused ? window.moonlark : null', 10,
+                             page + ' pauses on the play button')
+    driver.key('o')
+    driver.click('#scrubber')
+    middle = (9447 - 1) // 2
+    status = driver.wait_for('const m = window.moonlark; return m.paused && Math.abs(m.position - %d) < 30 '
+                             '&& m.position !== %d ? m : null' % (middle, status['position']), 10,
+                             page + ' seeks on the scrubber')
+    native = native_frames(exe, work_dir, {status['position']})
+    same_as_native(driver, native, status['position'], page + ' then a click in the scrubber')
+    check('1:07' in driver.js("return document.getElementById('time').textContent"),
+          page + ': the bar shows the time of the middle of the show')
+    driver.key('\uE00C')  # Escape, while paused
+    ended = driver.wait_for("return window.moonlark.state === 'ended' ? window.moonlark : null", 10,
+                            page + ' ends on Escape while paused')
+    check(ended['exitCode'] == 0, page + ': Escape ends the paused show (exit code %s)' % ended['exitCode'])
 
     page = '?t=1:99'
     driver.go(base + page)
