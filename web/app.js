@@ -7,7 +7,9 @@
 // that time, and &paused holds it there; ?mute plays silently;
 // ?filter=nearest scales with square pixel blocks only (the default, sharp,
 // blends the last step); ?offline&frame=N runs the offline clock (one tick per
-// frame, silent) and shows frame N of the show as `moonlark frames` numbers it.
+// frame, silent) and shows frame N of the show as `moonlark frames` numbers it
+// (N read as `moonlark frames --from` reads it: decimal, or 12.5s, 1:05, a
+// scene).
 (function () {
   'use strict';
 
@@ -404,9 +406,12 @@ registerProcessor('moonlark-sound', MoonlarkSound);
 
   function playOffline() {
     const entry = module.ccall('moonlark_scene_entry', 'number', ['string'], [startScene]);
-    const frame = params.has('frame') ? Number(params.get('frame')) : entry;
-    if (!Number.isInteger(frame) || frame < entry) {
-      fail('?frame= must be a whole number from ' + entry + ' (the first frame of ' + startScene + ')');
+    // Read as the command line reads --from: decimal as written, never hex or exponents of JavaScript's own.
+    const frame = params.has('frame')
+      ? module.ccall('moonlark_frame_at', 'number', ['string'], [params.get('frame')]) : entry;
+    if (frame < entry) {
+      fail('?frame= must be a frame number (or a time such as 12.5s, or a scene) from ' + entry +
+           ' (the first frame of ' + startScene + ') to the end of the show');
       return;
     }
     startBox.classList.add('hidden');

@@ -40,6 +40,7 @@ import tempfile
 import threading
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -386,8 +387,9 @@ SEEK_KEYS = [
     ('Shift+Left', SHIFT, LEFT, 4283), ('Left', None, LEFT, 3933), ('Home', None, HOME, 0),
 ]
 # ?t= as people write it, with the frame it names: m:ss, seconds with a
-# fraction (65.25 s is frame 4567.5, rounded to 4568), the end card's fade.
-START_TIMES = [('1:05', 4550), ('65.25', 4568), ('2:12.5', 9275)]
+# fraction (65.25 s is frame 4567.5, rounded to 4568), with its unit, the
+# end card's fade.
+START_TIMES = [('1:05', 4550), ('65.25', 4568), ('12.5s', 875), ('2:12.5', 9275)]
 
 
 def canvas_rgba(driver):
@@ -522,11 +524,15 @@ def test_controls(driver, base, exe, work_dir):
                             page + ' ends on Escape while paused')
     check(ended['exitCode'] == 0, page + ': Escape ends the paused show (exit code %s)' % ended['exitCode'])
 
-    page = '?t=1:99'
-    driver.go(base + page)
-    driver.wait_for("return window.moonlark && window.moonlark.state === 'failed'", 60, page + ' refused')
-    text = driver.js("return document.getElementById('start').innerText")
-    check('?t=' in text and '2:14' in text, page + ': the page gives the valid times (%s)' % text)
+    # Malformed times, and times outside the show, are refused with the range.
+    for value in ('1:99', '0x10', '1e3', '-1', '200'):
+        page = '?t=' + urllib.parse.quote(value)
+        driver.go(base + page)
+        driver.wait_for("return window.moonlark && ['ready', 'failed'].includes(window.moonlark.state)", 60,
+                        page + ' refused')
+        text = driver.js("return document.getElementById('start').innerText")
+        check(driver.js(STATUS)['state'] == 'failed' and '?t=' in text and '2:14' in text,
+              page + ': refused, and the page gives the valid times')
 
 
 def test_sound_pause(driver, base, exe, work_dir):
@@ -573,6 +579,22 @@ def test_unknown_scene(driver, base):
     check('no_such_scene' in text, page + ': the page names the unknown scene')
 
 
+def test_frame_numbers(driver, base):
+    # ?frame= is read as the command line reads it: decimal as written
+    # (JavaScript's Number() would take 0x10 as 16 and 1e3 as 1000).
+    for value, shown in (('0x10', None), ('1e300', None), ('-1', None), (' 5', None), ('000150', 150), ('2s', 140)):
+        page = '?offline&frame=' + urllib.parse.quote(value)
+        driver.go(base + page)
+        driver.wait_for("return window.moonlark && ['done', 'failed'].includes(window.moonlark.state)",
+                        120, page + ' done or refused')
+        status = driver.js(STATUS)
+        if shown is None:
+            check(status['state'] == 'failed', page + ': refused (%s)' % status)
+        else:
+            check(status['state'] == 'done' and status['shownFrame'] == shown,
+                  page + ': shows frame %d (%s)' % (shown, status))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -588,6 +610,7 @@ def main():
         ticks = test_live(driver, base + '?start=warp_scene', sound=True)
         check(ticks >= 1777, '?start=warp_scene: the clock starts at the scene (%d)' % ticks)
         test_unknown_scene(driver, base)
+        test_frame_numbers(driver, base)
         test_controls(driver, base, exe, work_dir)
         test_sound_pause(driver, base, exe, work_dir)
         test_offline_frames(driver, base, exe, work_dir)

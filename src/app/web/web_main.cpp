@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/record_options.h"
 #include "app/show_runner.h"
+#include "driver/position_text.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
@@ -39,6 +39,17 @@ EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
   return find_show_start(scene, &start) ? start.ticks : -1;
 }
 
+// A position in the address (?frame=), read as the command line reads one
+// (driver/position_text.h: a frame number, 12.5s, 1:05 or a scene): its frame,
+// or -1 when it is not a position, -2 before the start, -3 past the end.
+EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
+  int64_t frame = 0;
+  if (!read_show_position(text, BareNumber::kFrame, false, &frame).empty()) return -1;
+  if (frame < 0) return -2;
+  if (frame >= kShowFrames) return -3;
+  return static_cast<int>(frame);
+}
+
 // Plays the show from `scene` on the page's clock and audio; with
 // `seek_frame` >= 0 it goes to that frame of the show as soon as the clock
 // runs, and with `paused` it holds there. Returns the exit code; -1 for an
@@ -55,13 +66,14 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_fr
   return code;
 }
 
-// A time in the address (?t=), read as `record --from` reads one: seconds
-// (65.25), m:ss (1:05) or a scene. Its frame, -1 when it is not a time, -2
-// past the end of the show.
+// A time in the address (?t=), read as `record --from` reads one
+// (driver/position_text.h): seconds (65.25), m:ss (1:05), 12.5s or a scene.
+// Its frame, -1 when it is not a time, -2 before the start, -3 past the end.
 EMSCRIPTEN_KEEPALIVE int moonlark_time_at(const char* text) {
   int64_t frame = 0;
-  if (!parse_show_position(text, false, &frame).empty()) return -1;
-  if (frame >= kShowFrames) return -2;
+  if (!read_show_position(text, BareNumber::kSeconds, false, &frame).empty()) return -1;
+  if (frame < 0) return -2;
+  if (frame >= kShowFrames) return -3;
   return static_cast<int>(frame);
 }
 
