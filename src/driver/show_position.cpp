@@ -1,5 +1,7 @@
 #include "driver/show_position.h"
 
+#include <cstdio>
+
 // Each scene starts on the tick after the previous one's end test; the end
 // card's 113 pulse frames and 256 fade frames follow the ripple scene.
 const ShowChapter show_chapters[] = {
@@ -32,4 +34,11 @@ int32_t ticks_at_frame(int64_t frame) {
 
 int64_t frame_offset_of_phase(int phase) {
   return phase <= 0 ? 0 : phase == 1 ? kEndCardFrame : kEndCardFadeFrame;
+}
+
+void format_show_time(int64_t frame, char* out, size_t size) {
+  if (frame < 0) frame = 0;
+  // Hundredths from the exact tick rate, in integers: 100 * frame * 17045 / 1193182.
+  long long hundredths = static_cast<long long>(frame) * 1704500 / 1193182;
+  std::snprintf(out, size, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }
