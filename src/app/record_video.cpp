@@ -22,6 +22,7 @@
 #include "app/record_sound.h"
 #include "app/stop_signals.h"
 #include "driver/timeline.h"
+#include "platform/messages.h"
 #include "platform/output_file.h"
 
 namespace {
@@ -318,8 +319,8 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     return false;
   }
   if (workers < wanted)
-    std::fprintf(stderr, "moonlark: record: %d picture workers instead of %d, so that their encoders fit in the free memory\n",
-                 workers, wanted);
+    print_note("record: %d picture workers instead of %d, so that their encoders fit in the free memory", workers,
+               wanted);
   const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
   // The temporary files sit beside the output under names of our own
   // making, so the join's list never has to quote a user's file name.
