@@ -73,7 +73,8 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       const int why = errno;
       struct stat link {};
       if (lstat(path.c_str(), &link) != 0) continue;
-      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing"
+                                     : " cannot be read (" + std::string(std::strerror(why)) + ")");
       return false;
     }
     if (S_ISDIR(st.st_mode)) {
