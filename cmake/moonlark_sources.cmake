@@ -8,6 +8,12 @@ set(src ${MOONLARK_ROOT}/src)
 file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp)
 set(MOONLARK_MAIN_SOURCE ${src}/app/main.cpp)
 list(REMOVE_ITEM MOONLARK_APP_SOURCES ${MOONLARK_MAIN_SOURCE})
+if(WIN32)
+  # No fork on Windows: the parallel video encoder gives way to a refusal
+  # that says what to do instead (the sound and the frames work as anywhere).
+  list(REMOVE_ITEM MOONLARK_APP_SOURCES ${src}/app/ffmpeg_process.cpp ${src}/app/record_video.cpp)
+  list(APPEND MOONLARK_APP_SOURCES ${src}/app/windows/record_video_unavailable.cpp)
+endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
 set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 
@@ -19,7 +25,7 @@ file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp $
 # src/platform/: the contract's code that every build has (the backend base,
 # the FPU set-up, the music player, the offline backend) ...
 set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cpp
-  ${src}/platform/xm_player.cpp)
+  ${src}/platform/xm_player.cpp ${src}/platform/files.cpp)
 file(GLOB offline_sources CONFIGURE_DEPENDS ${src}/platform/offline/*.cpp)
 list(APPEND MOONLARK_PLATFORM_SOURCES ${offline_sources})
 # ... what only the native program has (PNG files, screenshots, the saved

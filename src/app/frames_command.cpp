@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "app/show_runner.h"
 #include "driver/timeline.h"
+#include "platform/files.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
@@ -23,14 +23,13 @@ CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
 }
 
 int write_frames(const FramesOptions& options) {
-  struct stat st {};
-  if (stat(options.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!is_directory(options.dir)) {
     std::fprintf(stderr, "moonlark: frames: %s is not a directory\n", options.dir.c_str());
     return 1;
   }
   std::string csv_path = options.dir + "/frames.csv";
   std::string csv_tmp = csv_path + ".part";
-  FILE* csv = std::fopen(csv_tmp.c_str(), "w");
+  FILE* csv = open_file(csv_tmp, "wb");
   if (!csv) {
     std::fprintf(stderr, "moonlark: frames: cannot write %s: %s\n", csv_path.c_str(), std::strerror(errno));
     return 1;
@@ -58,16 +57,16 @@ int write_frames(const FramesOptions& options) {
   bool csv_ok = std::fflush(csv) == 0;
   csv_ok = std::fclose(csv) == 0 && csv_ok;
   if (!failure.empty() || !csv_ok) {
-    std::remove(csv_tmp.c_str());
+    remove_file(csv_tmp);
     std::fprintf(stderr, "moonlark: frames: %s\n",
                  failure.empty() ? "cannot write frames.csv" : failure.c_str());
     return 1;
   }
   if (code != 0) {
-    std::remove(csv_tmp.c_str());
+    remove_file(csv_tmp);
     return code;
   }
-  if (std::rename(csv_tmp.c_str(), csv_path.c_str()) != 0) {
+  if (!replace_file(csv_tmp, csv_path)) {
     std::fprintf(stderr, "moonlark: frames: cannot write %s\n", csv_path.c_str());
     return 1;
   }

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include "driver/timeline.h"
 #include "app/frames_command.h"
@@ -11,7 +11,9 @@
 #include "app/record_command.h"
 #include "app/show_runner.h"
 #include "app/sound_setup.h"
+#include "platform/files.h"
 #include "platform/live/live_backend.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -23,17 +25,14 @@ std::string unbuilt_steps_note() {
   return "\nNot yet built (a black screen or nothing in their slot): " + names + ".";
 }
 
-bool is_directory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  attach_parent_console();
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
+  const std::string shots = screenshot_dir_description();
   app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
+             "fullscreen; F12 saves a screenshot in " + shots + "." + unbuilt_steps_note());
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
@@ -75,7 +74,11 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   try {
-    app.parse(argc, argv);
+    // UTF-8 whatever the system's code page, so file names in any script work.
+    const std::vector<std::string> args = utf8_arguments(argc, argv);
+    std::vector<const char*> arg_pointers;
+    for (const std::string& a : args) arg_pointers.push_back(a.c_str());
+    app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ffmpeg_process.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
@@ -36,9 +35,7 @@ int record_show(const RecordOptions& options) {
     return 2;
   }
   const bool sound_only = plan.container == Container::kWav;
-  if (!sound_only && !program_on_path("ffmpeg"))
-    return fail(options, "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
-                         "write a .wav file, which needs no ffmpeg");
+  if (!sound_only && !video_encoding_available(&error)) return fail(options, error);
   InterruptGuard interrupt_guard;
   StagedFile out;
   if (!out.create(options.file, &error)) return fail(options, error);

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "driver/timeline.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string scene_list() {
 const char* record_extensions() { return ".mp4, .webm, .mkv or .wav"; }
 
 std::string container_for(const std::string& file, Container* container) {
-  size_t slash = file.rfind('/');
+  size_t slash = last_separator(file);
   std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
   size_t dot = base.rfind('.');
   std::string ext = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);

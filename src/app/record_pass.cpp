@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <string>
 
 #include "driver/timeline.h"
@@ -28,24 +27,15 @@ ShowStart start_for_frame(int64_t frame) {
 
 }  // namespace
 
-struct InterruptGuard::Saved {
-  struct sigaction old_int {}, old_term {};
-};
-
-InterruptGuard::InterruptGuard() : saved_(new Saved) {
+namespace {
+// The flag is cleared before the handler is in place.
+void (*cleared_interrupt_handler())(int) {
   g_interrupt.store(0);
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &saved_->old_int);
-  sigaction(SIGTERM, &action, &saved_->old_term);
+  return on_interrupt;
 }
+}  // namespace
 
-InterruptGuard::~InterruptGuard() {
-  sigaction(SIGINT, &saved_->old_int, nullptr);
-  sigaction(SIGTERM, &saved_->old_term, nullptr);
-  delete saved_;
-}
+InterruptGuard::InterruptGuard() : watch_(cleared_interrupt_handler()) {}
 
 bool record_interrupted() { return g_interrupt.load() != 0; }
 

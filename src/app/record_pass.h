@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/record_options.h"
+#include "platform/process.h"
 
 struct OfflineFrame;
 
@@ -36,13 +37,9 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass);
 class InterruptGuard {
  public:
   InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
 
  private:
-  struct Saved;
-  Saved* saved_;
+  SignalWatch watch_;
 };
 bool record_interrupted();
 

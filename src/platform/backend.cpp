@@ -8,9 +8,9 @@
 #include <iterator>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/embedded_data.h"
+#include "platform/files.h"
 
 Backend::Backend() = default;
 Backend::~Backend() = default;
@@ -60,28 +60,31 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
                              std::string* where, std::string* error) {
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;  // not here: look further
-    if (S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path native = native_path(path);
+    const std::filesystem::file_status st = std::filesystem::status(native, ec);
+    if (ec || !std::filesystem::exists(st)) continue;  // not here: look further
+    if (std::filesystem::is_directory(st)) {
       *error = path + " is a directory";
       return false;
     }
     // A device or a pipe may never end (/dev/zero): only plain files are read.
-    if (!S_ISREG(st.st_mode)) {
+    const uintmax_t size = std::filesystem::is_regular_file(st) ? std::filesystem::file_size(native, ec) : 0;
+    if (!std::filesystem::is_regular_file(st) || ec) {
       *error = path + " is not a regular file";
       return false;
     }
-    if (static_cast<unsigned long long>(st.st_size) > kLargestDataFile) {
-      *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    if (size > kLargestDataFile) {
+      *error = path + " is too large (" + std::to_string(size) + " bytes)";
       return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native, std::ios::binary);
     if (!in) {
       *error = path + " cannot be read";
       return false;
     }
     try {
-      bytes->reserve(static_cast<size_t>(st.st_size));
+      bytes->reserve(static_cast<size_t>(size));
       bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::bad_alloc&) {
       bytes->clear();

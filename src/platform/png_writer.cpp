@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <png.h>
-#include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool write_png(const std::string& path, int width, int height, int color_type,
                const png_color* palette, const uint8_t* pixels, int bytes_per_pixel,
                std::string* error) {
   std::string tmp = path + ".part";
-  FILE* fp = std::fopen(tmp.c_str(), "wb");
+  FILE* fp = open_file(tmp, "wb");
   if (!fp) {
     *error = path + ": " + std::strerror(errno);
     return false;
@@ -26,7 +26,7 @@ bool write_png(const std::string& path, int width, int height, int color_type,
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
     std::fclose(fp);
-    std::remove(tmp.c_str());
+    remove_file(tmp);
     *error = path + ": out of memory";
     return false;
   }
@@ -34,7 +34,7 @@ bool write_png(const std::string& path, int width, int height, int color_type,
     int write_errno = errno;  // what the failed fwrite left, before cleanup changes it
     png_destroy_write_struct(&png, &info);
     std::fclose(fp);
-    std::remove(tmp.c_str());
+    remove_file(tmp);
     *error = path + ": write failed (" + std::strerror(write_errno ? write_errno : EIO) + ")";
     return false;
   }
@@ -52,13 +52,13 @@ bool write_png(const std::string& path, int width, int height, int color_type,
   bool ok = std::fflush(fp) == 0;
   ok = (std::fclose(fp) == 0) && ok;
   if (!ok) {
-    std::remove(tmp.c_str());
+    remove_file(tmp);
     *error = path + ": " + std::strerror(errno ? errno : EIO);
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (!replace_file(tmp, path)) {
     *error = path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
+    remove_file(tmp);
     return false;
   }
   return true;

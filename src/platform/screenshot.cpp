@@ -1,8 +1,7 @@
 #include "platform/screenshot.h"
 
-#include <sys/stat.h>
-
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/png_writer.h"
 
 std::vector<unsigned char> upscale_4x3(const unsigned char* pixels, const Dac& dac, int width,
@@ -24,11 +23,11 @@ std::vector<std::string> write_screenshot(const std::string& dir, const unsigned
                                           const Dac& dac, std::time_t when, std::string* error) {
   char stamp[32];
   std::tm local{};
-  localtime_r(&when, &local);
+  local_time(when, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string prefix = dir + "/moonlark-" + stamp;
-  struct stat st {};
-  for (int n = 2; stat((prefix + ".png").c_str(), &st) == 0; ++n)
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(native_path(prefix + ".png"), ec); ++n)
     prefix = dir + "/moonlark-" + stamp + "-" + std::to_string(n);
   std::string indexed = prefix + ".png";
   std::string scaled = prefix + "-4x3.png";

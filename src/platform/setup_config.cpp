@@ -2,11 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -23,27 +21,11 @@ bool has_control_bytes(const std::string& s) {
   return s.find('\x7F') != std::string::npos;
 }
 
-// mkdir -p for the directories above `path`; new ones are private.
-bool make_parent_directories(const std::string& path, std::string* error) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = "cannot create " + dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string setup_config_path() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // XDG base directories must be absolute; a relative one is ignored.
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/moonlark/setup.conf";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/moonlark/setup.conf";
-  return "";
+  const std::string dir = user_config_dir();
+  return dir.empty() ? "" : utf8_path(native_path(dir) / "setup.conf");
 }
 
 SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>* warnings) {
@@ -89,7 +71,7 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
 
 SetupChoice load_setup_config(const std::string& path, std::vector<std::string>* warnings) {
   if (path.empty()) return {};
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = open_file(path, "rb");
   if (!f) {
     if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno));
     return {};
@@ -135,19 +117,18 @@ bool save_setup_config(const std::string& path, const SetupChoice& choice, std::
     return false;
   }
   if (!make_parent_directories(path, error)) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = create_private_file(path + ".", &temporary);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   const std::string text = format_setup_config(choice);
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !synced || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool written = write_fully(fd, text.data(), text.size(), -1);
+  const bool closed = sync_and_close(fd);
+  if (!written || !closed || !replace_file(temporary, path)) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
+    remove_file(temporary);
     return false;
   }
   return true;

@@ -6,21 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/screenshot.h"
 
 namespace {
 
 SDL_Window* as_window(void* p) { return static_cast<SDL_Window*>(p); }
-
-double cpu_seconds_used() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 
@@ -106,7 +100,7 @@ void LiveBackend::save_screenshot() {
   Dac dac;
   std::memcpy(dac.colours.data(), shot.dac, sizeof shot.dac);
   std::string error;
-  std::vector<std::string> names = write_screenshot(".", shot.pixels, dac, std::time(nullptr), &error);
+  std::vector<std::string> names = write_screenshot(screenshot_dir(), shot.pixels, dac, std::time(nullptr), &error);
   if (names.size() == 2) {
     std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str());
     std::fflush(stdout);
@@ -159,7 +153,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   input_.watch_signals();
 
   run_start_ = Clock::now();
-  double cpu_start = cpu_seconds_used();
+  double cpu_start = process_cpu_seconds();
   int exit_code = 0;
   std::thread demo_thread([&] {
     try {
@@ -206,7 +200,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   }
   demo_thread.join();
   run_seconds_ = std::chrono::duration<double>(Clock::now() - run_start_).count();
-  cpu_seconds_ = cpu_seconds_used() - cpu_start;
+  cpu_seconds_ = process_cpu_seconds() - cpu_start;
   input_.restore_signals();
   int sig = LiveInput::caught_signal();
   if (sig != 0 && exit_code == 0) return 128 + sig;

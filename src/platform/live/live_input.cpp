@@ -58,17 +58,8 @@ void LiveInput::reset_for_next_show() {
   if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
 }
 
-void LiveInput::watch_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &old_int_);
-  sigaction(SIGTERM, &action, &old_term_);
-}
+void LiveInput::watch_signals() { signal_watch_ = std::make_unique<SignalWatch>(on_signal); }
 
-void LiveInput::restore_signals() {
-  sigaction(SIGINT, &old_int_, nullptr);
-  sigaction(SIGTERM, &old_term_, nullptr);
-}
+void LiveInput::restore_signals() { signal_watch_.reset(); }
 
 int LiveInput::caught_signal() { return g_signal.load(); }
