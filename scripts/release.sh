@@ -29,7 +29,7 @@ wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
 
 source scripts/lib/packages.sh
 source scripts/lib/windows_deps.sh
-install_missing git dpkg-dev debhelper cmake pkg-config lintian zip \
+install_missing git g++ dpkg-dev debhelper cmake pkg-config lintian zip \
   libsdl2-dev libxmp-dev libpng-dev libcli11-dev libfreetype-dev fonts-dejavu-core \
   libgtest-dev libgmock-dev
 
@@ -88,9 +88,12 @@ if wanted windows; then
   export MOONLARK_WINDOWS_PREFIX=$prefix
   export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
   winbuild=$work/windows
+  mkdir -p "$winbuild"
+  # The data files are embedded by a tool that runs here, so it is built here.
+  c++ -O2 -std=c++17 "$tree/tools/embed/embed.cpp" -o "$winbuild/host_embed"
   cmake -S "$tree" -B "$winbuild" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$tree/packaging/windows/mingw-w64-x86_64.cmake" \
-    -DMOONLARK_TESTS=OFF >"$work/windows.log" 2>&1 &&
+    -DMOONLARK_HOST_EMBED="$winbuild/host_embed" -DMOONLARK_TESTS=OFF >"$work/windows.log" 2>&1 &&
     cmake --build "$winbuild" -j"$jobs" --target moonlark >>"$work/windows.log" 2>&1 || {
       tail -40 "$work/windows.log" >&2
       echo "release.sh: the Windows build failed (see $work/windows.log)" >&2
