@@ -20,7 +20,7 @@ if [[ ${1:-} == --live ]]; then
     wine "$app/moonlark.exe" --start title_cards > "$app/live.txt" 2>&1 &
     pid=$!
     wid=
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
       wid=$(timeout 3 xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
       [[ -n $wid ]] && break
       sleep 0.2
@@ -42,6 +42,8 @@ if [[ ${1:-} == --live ]]; then
     ((code == 0)) || { fail "$label: exit $code"; cat "$app/live.txt"; }
     echo "$label: exit $code, $((SECONDS - t)) s after the last key"
   }
+  # Wine finishes setting up its prefix for the display on the first start.
+  wine wineboot -u > /dev/null 2>&1 || true
   live "the window, 20 s of the show, then F12 and Escape" "F12 Escape" 20
   live "the window's close button" close 3
   # The sound setup, chosen with the keys and saved.
