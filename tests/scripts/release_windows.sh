@@ -23,6 +23,7 @@ if [[ ${1:-} == --live ]]; then
     for _ in $(seq 600); do
       wid=$(timeout 3 xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
       [[ -n $wid ]] && break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.2
     done
     [[ -n $wid ]] || { fail "$label: no window"; kill "$pid" 2>/dev/null; wait "$pid" || true; return; }
@@ -42,8 +43,6 @@ if [[ ${1:-} == --live ]]; then
     ((code == 0)) || { fail "$label: exit $code"; cat "$app/live.txt"; }
     echo "$label: exit $code, $((SECONDS - t)) s after the last key"
   }
-  # Wine finishes setting up its prefix for the display on the first start.
-  wine wineboot -u > /dev/null 2>&1 || true
   live "the window, 20 s of the show, then F12 and Escape" "F12 Escape" 20
   live "the window's close button" close 3
   # The sound setup, chosen with the keys and saved.
@@ -129,8 +128,12 @@ ls -A "$work/out" | grep -q '\.part' && fail "a temporary file was left: $(ls -A
 # --- the live window ------------------------------------------------------------------------------
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/moonlark
 pictures=$WINEPREFIX/drive_c/users/$(id -un)/Pictures/Moonlark
+# Wine's own processes that started without a display would keep windows
+# from opening: the live part starts with none running for this prefix.
+wineserver -w
 source "$source_dir/tests/scripts/lib/xvfb.sh"
 in_xvfb bash "$0" --live "$app" "$source_dir" || failures=$((failures + 1))
+wineserver -w
 ls "$pictures"/moonlark-*-4x3.png > /dev/null 2>&1 && echo "F12: screenshots in Pictures\\Moonlark: $(ls "$pictures" | tr '\n' ' ')" ||
   fail "no screenshot in $pictures"
 [[ -f $appdata/setup.conf ]] && echo "--save-setup: %APPDATA%\\moonlark\\setup.conf: $(grep -v '^#' "$appdata/setup.conf" | tr '\n' ' ')" ||
