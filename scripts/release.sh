@@ -72,12 +72,13 @@ if wanted deb; then
   }
   deb=$work/moonlark_${version}_amd64.deb
   [[ -f $deb ]] || { echo "release.sh: dpkg-buildpackage made no $deb" >&2; exit 1; }
-  # Errors fail the release; the warnings kept are explained in debian/README.source.
+  # Errors fail the release; warnings, if any, are listed in lintian.txt and printed.
   lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || {
     cat "$work/lintian.txt" >&2
     echo "release.sh: lintian reports errors" >&2
     exit 1
   }
+  grep -E '^[WI]: ' "$work/lintian.txt" >&2 || true
   cp "$deb" "$out/"
   rm -rf "$tree/debian/build" "$tree/debian/moonlark" "$tree/debian/.debhelper"
 fi

@@ -7,14 +7,15 @@ set -euo pipefail
 deb=$1
 here=$(dirname "$deb")
 fail() { echo "FAIL: $*"; exit 1; }
+installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
 cd "$here"
 apt-get update -qq
 # The user's own tools for the checks, installed before the package.
 apt-get install -y -qq man-db desktop-file-utils >/dev/null
-dpkg-query -W -f='${Package}\n' | sort > before.txt
+installed > before.txt
 
 apt-get install -y -qq "./$(basename "$deb")" > install.log 2>&1 || { cat install.log; fail "apt-get install"; }
-dpkg-query -W -f='${Package}\n' | sort > after.txt
+installed > after.txt
 comm -13 before.txt after.txt > added.txt
 echo "the package pulled in $(($(wc -l < added.txt) - 1)) other packages"
 if grep -E -- '-dev$|^(gcc|g\+\+|cpp|clang|binutils|make|cmake|pkg-config|libc6-dev)(-|$)' added.txt; then
@@ -31,6 +32,7 @@ grep -q 'frames' man.txt || fail "the manual page has no frames command"
 desktop-file-validate /usr/share/applications/moonlark.desktop || fail "desktop-file-validate"
 for s in 48 128 256; do [[ -f /usr/share/icons/hicolor/${s}x$s/apps/moonlark.png ]] || fail "no ${s}px icon"; done
 
+mkdir out  # frames writes into a folder that exists
 moonlark frames out --to 50 > /dev/null || fail "frames"
 (cd out && sha256sum *.png frames.csv) > deb-frames.sha256
 cmp deb-frames.sha256 native-frames.sha256 || fail "the package's frames differ from the native build's"
@@ -40,12 +42,12 @@ cmp x.wav native.wav || fail "the package's WAV differs from the native build's"
 echo "record x.wav: $(stat -c %s x.wav) bytes, identical to the native build"
 
 files=$(dpkg -L moonlark | while read -r f; do [[ -f $f ]] && echo "$f"; done)
-apt-get remove -y -qq moonlark > /dev/null
-apt-get autoremove -y -qq > /dev/null
+apt-get remove -y -qq moonlark > /dev/null 2>&1
+apt-get autoremove --purge -y -qq > /dev/null 2>&1
 for f in $files; do [[ ! -e $f ]] || fail "$f stayed after apt-get remove"; done
 [[ -z $(dpkg-query -W -f='${Status}' moonlark 2>/dev/null | grep -v 'not-installed') ]] ||
   fail "dpkg still knows moonlark: $(dpkg-query -W -f='${Status}' moonlark)"
-dpkg-query -W -f='${Package}\n' | sort > removed.txt
+installed > removed.txt
 cmp -s before.txt removed.txt || { diff before.txt removed.txt; fail "remove + autoremove left packages behind"; }
 echo "apt-get remove: no file and no package left behind"
 echo "deb as a user: ok"
