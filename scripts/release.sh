@@ -103,8 +103,8 @@ if wanted windows; then
   stage=$work/windows-zip/$name-windows-x86_64
   rm -rf "$work/windows-zip"
   mkdir -p "$stage/licences"
-  cp "$winbuild/moonlark.exe" "$stage/"
-  x86_64-w64-mingw32-strip "$stage/moonlark.exe"
+  cp "$winbuild/moonlark.exe" "$prefix/bin/libxmp.dll" "$stage/"
+  x86_64-w64-mingw32-strip "$stage/moonlark.exe" "$stage/libxmp.dll"
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
   for f in "$prefix"/licences/*.txt; do sed 's/$/\r/' "$f" > "$stage/licences/$(basename "$f")"; done
   rm -f "$out/$name-windows-x86_64.zip"

@@ -1,7 +1,9 @@
 # The Windows builds of the libraries moonlark.exe links: zlib, libpng, libxmp
 # and SDL2, each cross-compiled with mingw-w64 from Debian's own source
-# package, as static libraries (every one of their licences allows it: zlib,
-# libpng, MIT and zlib again). They are kept in a cache outside the source
+# package. zlib, libpng and SDL2 (zlib and libpng licences) are static
+# libraries linked into moonlark.exe; libxmp (LGPL-2.1 or later in Debian 12)
+# is libxmp.dll, shipped beside it, so a user can put another build in its
+# place. Each licence goes to licences/. They are kept in a cache outside the source
 # tree, one folder per set of versions (the four .dsc files, the compiler and
 # this file), so a rebuild happens only when one of them changes.
 # usage: source scripts/lib/packages.sh scripts/lib/windows_deps.sh
@@ -72,7 +74,7 @@ windows_deps() {
       cp "$work/libpng/LICENSE" "$prefix/licences/libpng.txt" &&
       fetch_source libxmp "$work/libxmp" &&
       (cd "$work/libxmp" && ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
-        --prefix="$prefix" --enable-static --disable-shared &&
+        --prefix="$prefix" --disable-static --enable-shared &&
         make -j"$_windows_jobs" && make install) >"$work/libxmp.log" 2>&1 &&
       _licence "$work/libxmp" "$prefix/licences/libxmp.txt" &&
       fetch_source libsdl2 "$work/sdl2" &&

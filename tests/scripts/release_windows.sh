@@ -74,7 +74,7 @@ rm -rf "$work/unpacked" "$work/home" "$work/out"
 mkdir -p "$work/unpacked" "$work/home" "$work/out"
 unzip -q "$zip" -d "$work/unpacked"
 app=$work/unpacked/moonlark-$version-windows-x86_64
-for f in moonlark.exe README.txt licences/SDL2.txt licences/libxmp.txt licences/libpng.txt licences/zlib.txt; do
+for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.txt licences/libpng.txt licences/zlib.txt; do
   [[ -f $app/$f ]] || fail "the zip has no $f"
 done
 grep -q 'ffmpeg' "$app/README.txt" || fail "README.txt does not say that video needs ffmpeg"
