@@ -8,12 +8,15 @@
 #include "app/record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
-#include "app/staged_file.h"
+#include "app/stop_signals.h"
+#include "platform/output_file.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -36,9 +39,13 @@ int record_show(const RecordOptions& options) {
   }
   const bool sound_only = plan.container == Container::kWav;
   if (!sound_only && !video_encoding_available(&error)) return fail(options, error);
-  InterruptGuard interrupt_guard;
-  StagedFile out;
-  if (!out.create(options.file, &error)) return fail(options, error);
+  StopSignalGuard stop_guard;
+  OutputFile out;
+  // Fails now, not after the render, if the file may not be replaced or
+  // its folder cannot take it.
+  if (!out.create(options.file, options.no_clobber ? Replace::kRefused : Replace::kAllowed, &error))
+    return fail(options, error);
+  out.set_durable(true);
   int code = 0;
   bool ok;
   if (sound_only) {
@@ -46,9 +53,10 @@ int record_show(const RecordOptions& options) {
   } else {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
   }
-  if (record_interrupted()) {
-    std::fprintf(stderr, "moonlark: record: interrupted; %s not written\n", options.file.c_str());
-    return 130;
+  if (stop_requested()) {
+    std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", signal_name(stop_signal()).c_str(),
+                 options.file.c_str());
+    return stop_exit_code();
   }
   if (code != 0) return code;  // the show has said why (ember.cmp missing, ...)
   if (!ok) return fail(options, error);

@@ -15,6 +15,7 @@ struct RecordOptions {
   std::string from;  // seconds or a scene name; empty: the start of the show
   std::string to;    // seconds or a scene name; empty: the end of the show
   std::string data_dir;
+  bool no_clobber = false;  // refuse to replace an existing file
 };
 
 // The show runs one tick per frame at a nominal 70 frames per second.
@@ -40,8 +41,5 @@ std::string parse_show_position(const std::string& text, bool is_end, int64_t* f
 // The whole plan; the error is a usage error (exit 2).
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan);
 
-// Frames in a whole show: the end card starts at a fixed tick and lasts its
-// 113 pulse and 256 fade ticks.
-int64_t whole_show_frames();
 // The extensions `record` writes, for messages.
 const char* record_extensions();

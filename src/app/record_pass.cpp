@@ -1,18 +1,15 @@
 #include "app/record_pass.h"
 
 #include <array>
-#include <atomic>
 #include <string>
 
-#include "driver/timeline.h"
 #include "app/show_runner.h"
+#include "app/stop_signals.h"
+#include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
 namespace {
-
-std::atomic<int> g_interrupt{0};
-void on_interrupt(int sig) { g_interrupt.store(sig); }
 
 // The latest scene that starts at or before `frame`.
 ShowStart start_for_frame(int64_t frame) {
@@ -27,18 +24,6 @@ ShowStart start_for_frame(int64_t frame) {
 
 }  // namespace
 
-namespace {
-// The flag is cleared before the handler is in place.
-void (*cleared_interrupt_handler())(int) {
-  g_interrupt.store(0);
-  return on_interrupt;
-}
-}  // namespace
-
-InterruptGuard::InterruptGuard() : watch_(cleared_interrupt_handler()) {}
-
-bool record_interrupted() { return g_interrupt.load() != 0; }
-
 int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   const ShowStart start = start_for_frame(pass->first_frame);
   OfflineBackend backend;
@@ -47,7 +32,7 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   bool stop_now = false;    // this frame is the last: stopped or interrupted
   backend.on_frame = [&](const OfflineFrame& frame) {
     keep_sound = false;
-    if (pass->stopped || record_interrupted()) {
+    if (pass->stopped || stop_requested()) {
       pass->stopped = true;
       stop_now = true;
       return;
@@ -72,13 +57,14 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   const int code = run_offline_show(backend, start, [&](int64_t f) {
     return stop_now || (last >= 0 && f >= last);
   });
-  if (record_interrupted()) pass->stopped = true;
+  if (stop_requested()) pass->stopped = true;
+  pass->music_missing = backend.music_missing();
   return code;
 }
 
 void frame_to_rgb(const OfflineFrame& frame, uint8_t* out) {
   std::array<uint8_t, 768> colours;
-  for (int i = 0; i < 768; ++i) colours[i] = dac_to_8bit(frame.dac->colours[i]);
+  for (int i = 0; i < 768; ++i) colours[i] = dac_to_rgb8(frame.dac->colours[i]);
   for (int p = 0; p < 64000; ++p, out += 3) {
     const uint8_t* c = &colours[frame.screen[p] * 3];
     out[0] = c[0];

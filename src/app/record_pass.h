@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/record_options.h"
-#include "platform/process.h"
 
 struct OfflineFrame;
 
@@ -25,6 +24,7 @@ struct RecordPass {
 
   int64_t kept = 0;          // frames in the range
   int64_t sound_frames = 0;  // stereo sample frames passed to `sound`
+  bool music_missing = false;  // the module could not be played
   bool stopped = false;      // a callback or an interrupt ended it early
 };
 
@@ -32,19 +32,9 @@ struct RecordPass {
 // frame, dropping the frames before it) and returns its exit code.
 int run_record_pass(const std::string& data_dir, RecordPass* pass);
 
-// Ctrl-C and SIGTERM stop a recording at the next frame, so its temporary
-// files are removed; the previous handlers come back afterwards.
-class InterruptGuard {
- public:
-  InterruptGuard();
-
- private:
-  SignalWatch watch_;
-};
-bool record_interrupted();
 
 // The picture of a frame as RGB24 (64000 x 3 bytes), DAC components widened
-// to 8 bits as (c << 2) | (c >> 4).
+// by dac_to_rgb8.
 void frame_to_rgb(const OfflineFrame& frame, uint8_t* out);
 // Output pictures up to and including source frame s (counted from the first
 // recorded frame): output picture j shows the frame on screen at time j / fps.

@@ -2,12 +2,14 @@
 // files, and the two exits.
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/embedded_data.h"
 #include "platform/files.h"
@@ -20,12 +22,15 @@ void Backend::port_write(uint16_t port, uint8_t value) {
     dac_.set_index(value);
   } else if (port == kDacDataPort) {
     dac_.write(value);
+  } else if (port == kDacReadIndexPort) {
+    dac_.set_read_index(value);
   }
 }
 
 uint8_t Backend::port_read(uint16_t port) {
   if (port == kInputStatusPort) return in_retrace() ? kRetraceBit : 0;
   if (port == kKeyboardDataPort) return keyboard_byte();
+  if (port == kDacDataPort) return dac_.read();
   return 0xFF;
 }
 
@@ -60,31 +65,36 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
                              std::string* where, std::string* error) {
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
-    std::error_code ec;
-    const std::filesystem::path native = native_path(path);
-    const std::filesystem::file_status st = std::filesystem::status(native, ec);
-    if (ec || !std::filesystem::exists(st)) continue;  // not here: look further
-    if (std::filesystem::is_directory(st)) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      // Not here: look further. But a link that leads nowhere (dangling, or
+      // a loop) is a file the user put here that cannot be read, not an
+      // absent one: the built-in copy would silently stand in for it.
+      const int why = errno;
+      if (!name_exists(path)) continue;
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
       *error = path + " is a directory";
       return false;
     }
     // A device or a pipe may never end (/dev/zero): only plain files are read.
-    const uintmax_t size = std::filesystem::is_regular_file(st) ? std::filesystem::file_size(native, ec) : 0;
-    if (!std::filesystem::is_regular_file(st) || ec) {
+    if (!S_ISREG(st.st_mode)) {
       *error = path + " is not a regular file";
       return false;
     }
-    if (size > kLargestDataFile) {
-      *error = path + " is too large (" + std::to_string(size) + " bytes)";
+    if (static_cast<unsigned long long>(st.st_size) > kLargestDataFile) {
+      *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
       return false;
     }
-    std::ifstream in(native, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
       *error = path + " cannot be read";
       return false;
     }
     try {
-      bytes->reserve(static_cast<size_t>(size));
+      bytes->reserve(static_cast<size_t>(st.st_size));
       bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::bad_alloc&) {
       bytes->clear();
@@ -189,3 +199,7 @@ void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
   g_backend->install_timer_callback(routine, period_clocks);
 }
 void remove_timer_callback(TimerRoutine routine) { g_backend->remove_timer_callback(routine); }
+void platform_show_position(int64_t frame) { g_backend->show_position(frame); }
+bool platform_take_seek(int64_t* frame) { return g_backend->take_seek(frame); }
+void platform_hold_clock() { g_backend->hold_clock(); }
+void platform_resume_clock(int64_t frame) { g_backend->resume_clock(frame); }

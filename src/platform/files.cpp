@@ -37,6 +37,14 @@ size_t last_separator(const std::string& path) {
 #endif
 }
 
+int open_for_reading(const std::string& path) {
+#ifdef _WIN32
+  return _wopen(native_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+}
+
 FILE* open_file(const std::string& path, const char* mode) {
 #ifdef _WIN32
   const std::wstring wide_mode(mode, mode + std::strlen(mode));
@@ -49,6 +57,11 @@ FILE* open_file(const std::string& path, const char* mode) {
 bool is_directory(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(native_path(path), ec);
+}
+
+bool name_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(native_path(path), ec));
 }
 
 int create_private_file(const std::string& path_prefix, std::string* path_out) {

@@ -20,10 +20,15 @@ std::string utf8_path(const std::filesystem::path& path);
 // '\\'), or npos.
 size_t last_separator(const std::string& path);
 
+// Opens for reading without waiting (a FIFO never blocks the open). A
+// descriptor, or -1 with errno.
+int open_for_reading(const std::string& path);
 // std::fopen with a UTF-8 name. Use binary modes: Windows's text mode would
 // turn "\n" into "\r\n".
 FILE* open_file(const std::string& path, const char* mode);
 bool is_directory(const std::string& path);
+// True if anything is under the name, a link that leads nowhere included.
+bool name_exists(const std::string& path);
 // Creates the file `path_prefix` + six random characters, exclusively,
 // readable and writable by the user only, not inherited by child processes.
 // Returns its descriptor and sets `*path_out`, or -1 with errno.

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 // windows.h first: shellapi.h needs its types.
@@ -42,6 +43,17 @@ void attach_parent_console() {
 #endif
 }
 
+std::string signal_name(int sig) {
+#ifdef _WIN32
+  if (sig == SIGINT) return "Ctrl+C";
+  if (sig == SIGBREAK) return "Ctrl+Break";
+  if (sig == SIGTERM) return "Terminated";
+  return "signal " + std::to_string(sig);
+#else
+  return strsignal(sig);
+#endif
+}
+
 #ifdef _WIN32
 struct SignalWatch::Saved {
   void (*old_int)(int);
@@ -69,7 +81,7 @@ double process_cpu_seconds() {
 }
 #else
 struct SignalWatch::Saved {
-  struct sigaction old_int {}, old_term {};
+  struct sigaction old_int {}, old_term {}, old_hup {}, old_pipe {};
 };
 
 SignalWatch::SignalWatch(void (*handler)(int)) : saved_(new Saved) {
@@ -78,11 +90,19 @@ SignalWatch::SignalWatch(void (*handler)(int)) : saved_(new Saved) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &saved_->old_int);
   sigaction(SIGTERM, &action, &saved_->old_term);
+  sigaction(SIGHUP, nullptr, &saved_->old_hup);
+  if (saved_->old_hup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_->old_pipe);
 }
 
 SignalWatch::~SignalWatch() {
   sigaction(SIGINT, &saved_->old_int, nullptr);
   sigaction(SIGTERM, &saved_->old_term, nullptr);
+  sigaction(SIGHUP, &saved_->old_hup, nullptr);
+  sigaction(SIGPIPE, &saved_->old_pipe, nullptr);
   delete saved_;
 }
 

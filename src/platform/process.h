@@ -14,8 +14,11 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // redirected to files or pipes stay as they are. Nothing elsewhere.
 void attach_parent_console();
 
-// Catches SIGINT and SIGTERM (on Windows, Ctrl+C and Ctrl+Break) with
-// `handler` while it lives; the previous handlers come back after.
+// While it lives, SIGINT and SIGTERM go to `handler`, and so does SIGHUP (a
+// closed terminal) unless it was ignored from the start (nohup); SIGPIPE is
+// ignored, so a write to a closed pipe fails with EPIPE instead of ending the
+// program. On Windows: Ctrl+C and Ctrl+Break. The previous handlers come back
+// after.
 class SignalWatch {
  public:
   explicit SignalWatch(void (*handler)(int));
@@ -27,6 +30,9 @@ class SignalWatch {
   struct Saved;
   Saved* saved_;
 };
+
+// The signal's name as the system says it ("Interrupt", "Terminated").
+std::string signal_name(int sig);
 
 // User and system CPU time of the whole process so far, in seconds.
 double process_cpu_seconds();

@@ -58,6 +58,10 @@ void LiveInput::reset_for_next_show() {
   if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
 }
 
+// A closed terminal ends the show as SIGTERM does, through its shutdown,
+// unless the show was started to outlive it (nohup); a print to a closed pipe
+// (a screenshot's name on stdout) fails with EPIPE and is reported, instead
+// of killing the show (see SignalWatch).
 void LiveInput::watch_signals() { signal_watch_ = std::make_unique<SignalWatch>(on_signal); }
 
 void LiveInput::restore_signals() { signal_watch_.reset(); }

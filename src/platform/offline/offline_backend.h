@@ -17,6 +17,7 @@ struct OfflineFrame {
   const uint8_t* screen;  // 64000 bytes
   const Dac* dac;         // the DAC at the end of the frame
   uint8_t volume;         // music volume in force (0..128)
+  int64_t show_frame;     // its position in a whole show (driver/show_position.h)
 };
 
 class OfflineBackend : public Backend {
@@ -33,6 +34,10 @@ class OfflineBackend : public Backend {
   // signed 16-bit). Music is only rendered when this is set.
   std::function<void(const int16_t* samples, int frames)> on_audio;
 
+  // Asked once per shown frame for a seek (tests of the viewer's controls);
+  // true with the frame to go to.
+  std::function<bool(int64_t* frame)> seek_source;
+
   // Called once frame `index` is complete and its tick has passed (the clock
   // has advanced and its sound is rendered); the show runner ends a run here.
   std::function<void(int64_t index)> after_frame;
@@ -43,6 +48,8 @@ class OfflineBackend : public Backend {
   int64_t frames_completed() const { return frames_; }
   bool timer_installed() const { return timer_ != nullptr; }
   bool music_playing() const { return playing_; }
+  // The module could not be found or played: the show ran silently.
+  bool music_missing() const { return music_missing_; }
   // No warnings on stderr (tests that expect a missing module).
   void set_quiet(bool quiet) { quiet_ = quiet; }
 
@@ -55,6 +62,9 @@ class OfflineBackend : public Backend {
   void stop_music() override;
   void free_module(MusicHandle handle) override;
   void position_music(int32_t ticks) override;
+  void show_position(int64_t frame) override { position_ = frame; }
+  bool take_seek(int64_t* frame) override { return seek_source && seek_source(frame); }
+  void resume_clock(int64_t frame) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
@@ -69,4 +79,6 @@ class OfflineBackend : public Backend {
   bool playing_ = false;
   std::vector<int16_t> audio_;
   bool quiet_ = false;
+  bool music_missing_ = false;
+  int64_t position_ = -1;
 };
