@@ -89,7 +89,10 @@ if wanted windows; then
   export MOONLARK_WINDOWS_PREFIX=$prefix
   export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
   winbuild=$work/windows
+  # A build made against other libraries (another cache key) starts afresh.
+  [[ -f $winbuild/.prefix && $(cat "$winbuild/.prefix") == "$prefix" ]] || rm -rf "$winbuild"
   mkdir -p "$winbuild"
+  echo "$prefix" > "$winbuild/.prefix"
   # The data files are embedded by a tool that runs here, so it is built here.
   c++ -O2 -std=c++17 "$tree/tools/embed/embed.cpp" -o "$winbuild/host_embed"
   cmake -S "$tree" -B "$winbuild" -DCMAKE_BUILD_TYPE=Release \
