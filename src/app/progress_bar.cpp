@@ -5,6 +5,8 @@
 
 #include "platform/files.h"
 
+#include "platform/messages.h"
+
 namespace {
 constexpr int kBarWidth = 30;
 
@@ -17,7 +19,7 @@ std::string clock_text(double seconds) {
 }  // namespace
 
 ProgressBar::ProgressBar(int64_t total, int fps)
-    : enabled_(stderr_is_terminal()), total_(std::max<int64_t>(total, 1)), fps_(fps),
+    : enabled_(stderr_is_terminal() && verbosity() != Verbosity::kQuiet), total_(std::max<int64_t>(total, 1)), fps_(fps),
       start_(Clock::now()), last_draw_() {}
 
 std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps) {
