@@ -5,7 +5,8 @@
 #    (per scene: identical PNGs and identical pixels, tests/scripts/lib/compare_frames.py),
 #  - records the same WAV byte for byte, also under a non-ASCII file name,
 #    and refuses a video with a clear message (not built for Windows yet),
-#  - answers --version, --help and a bad option with the native exit codes,
+#  - answers --version, --help, a bad option and frames under a file with the
+#    native exit codes,
 #  - opens its window, plays for 20 s and ends with Escape (exit 0), and with
 #    the close button (exit 0),
 #  - keeps the saved sound setup in %APPDATA%\moonlark\setup.conf and F12's
@@ -92,19 +93,21 @@ set +e
 win --help > "$work/out/help.txt" 2>&1; help_code=$?
 win --no-such-option > /dev/null 2> "$work/out/bad.txt"; bad_code=$?
 "$exe" --no-such-option > /dev/null 2> "$work/out/bad-native.txt"; bad_native=$?
-win frames "$(winpath "$work/out/missing")" > /dev/null 2>&1; missing_code=$?
+touch "$work/out/a-file"
+win frames "$(winpath "$work/out/a-file/frames")" > /dev/null 2>&1; missing_code=$?
 set -e
 ((help_code == 0)) || fail "--help exited $help_code"
 grep -q -- '--fullscreen' "$work/out/help.txt" || fail "--help printed no options"
 ((bad_code == bad_native && bad_code == 2)) || fail "a bad option exited $bad_code (native: $bad_native)"
 cmp -s <(tr -d '\r' < "$work/out/bad.txt") "$work/out/bad-native.txt" || fail "a bad option's message differs from the native one"
-((missing_code == 1)) || fail "frames into a missing folder exited $missing_code, not 1"
-echo "--version, --help (0), a bad option ($bad_code), frames into a missing folder ($missing_code): as on Linux"
+((missing_code == 1)) || fail "frames under a file exited $missing_code, not 1"
+echo "--version, --help (0), a bad option ($bad_code), frames under a file ($missing_code): as on Linux"
 
 # --- frames and the WAV against the native build ---------------------------------------------
-mkdir -p "$work/out/native" "$work/out/windows"
-"$exe" frames "$work/out/native" > /dev/null
+mkdir -p "$work/out/native"
+"$exe" frames "$work/out/native" > /dev/null 2>&1
 t=$SECONDS
+# A folder that does not exist yet: frames makes it.
 win frames "$(winpath "$work/out/windows")" > /dev/null 2>&1 || fail "frames exited $?"
 echo "frames of the whole show under Wine: $((SECONDS - t)) s"
 python3 "$source_dir/tests/scripts/lib/compare_frames.py" "$work/out/native" "$work/out/windows" ||
