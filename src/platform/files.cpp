@@ -45,20 +45,6 @@ int open_for_reading(const std::string& path) {
 #endif
 }
 
-FILE* open_file(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  const std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(native_path(path).c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
-bool is_directory(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(native_path(path), ec);
-}
-
 bool name_exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(native_path(path), ec));
@@ -166,14 +152,6 @@ bool sync_and_close(int fd) {
 #endif
   if (!synced) errno = saved;
   return synced && closed;
-}
-
-int close_file(int fd) {
-#ifdef _WIN32
-  return _close(fd);
-#else
-  return close(fd);
-#endif
 }
 
 bool local_time(std::time_t when, std::tm* out) {

@@ -23,10 +23,6 @@ size_t last_separator(const std::string& path);
 // Opens for reading without waiting (a FIFO never blocks the open). A
 // descriptor, or -1 with errno.
 int open_for_reading(const std::string& path);
-// std::fopen with a UTF-8 name. Use binary modes: Windows's text mode would
-// turn "\n" into "\r\n".
-FILE* open_file(const std::string& path, const char* mode);
-bool is_directory(const std::string& path);
 // True if anything is under the name, a link that leads nowhere included.
 bool name_exists(const std::string& path);
 // Creates the file `path_prefix` + six random characters, exclusively,
@@ -43,7 +39,6 @@ bool make_parent_directories(const std::string& path, std::string* error);
 bool write_fully(int fd, const void* bytes, size_t count, int64_t at);
 // Flushes the file to the disk and closes it. False with errno.
 bool sync_and_close(int fd);
-int close_file(int fd);
 // localtime_r.
 bool local_time(std::time_t when, std::tm* out);
 bool stderr_is_terminal();
