@@ -30,8 +30,7 @@ wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
 source scripts/lib/packages.sh
 source scripts/lib/windows_deps.sh
 install_missing git g++ dpkg-dev debhelper cmake pkg-config lintian zip \
-  libsdl2-dev libxmp-dev libpng-dev libcli11-dev libfreetype-dev fonts-dejavu-core \
-  libgtest-dev libgmock-dev
+  libsdl2-dev libxmp-dev libpng-dev libcli11-dev
 
 version=$(sed -n 's/^project(moonlark VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "release.sh: no project version in CMakeLists.txt" >&2; exit 1; }
