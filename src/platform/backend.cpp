@@ -73,7 +73,8 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       // absent one: the built-in copy would silently stand in for it.
       const int why = errno;
       if (!name_exists(path)) continue;
-      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing"
+                                     : " cannot be read (" + std::string(std::strerror(why)) + ")");
       return false;
     }
     if (S_ISDIR(st.st_mode)) {
