@@ -313,6 +313,11 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
     sample_warp_edges();  // the column records were advanced; start afresh
     render_warp();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+    // The scalar form, which render_warp chooses where SSE2 on x86-64 is missing.
+    std::memset(back_buffer, 0xEE, kFrameBytes);
+    prepare_warp_patch();
+    render_warp_scalar();
+    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "scalar, tick " << t;
     // The top-left corner is fixed at the picture's first byte, so every frame
     // also takes the path for positions among the picture's first bytes.
     ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;

@@ -1,8 +1,8 @@
-// The swirl band as frames draw it. The portable form stays above the frame
-// budget because the compiler cannot vectorise the per-pixel fetch of the
+// The swirl band with SSE2, which swirl_band chooses where the machine has
+// it. The scalar form stays above the frame budget because the compiler cannot vectorise the per-pixel fetch of the
 // ring's turn; here four pixels go at a time: the (cos, sin) pairs of their
 // rings are loaded whole, the four picture offsets are computed in double
-// precision (exact products, as in the portable form), and the bytes are
+// precision (exact products, as in the scalar form), and the bytes are
 // fetched with scalar loads.
 #include <cstdint>
 
@@ -12,15 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-namespace {
-constexpr int kCentreX = 160;
-constexpr int kCentreY = 100;
-constexpr int kFirstRow = 15;
-constexpr int kLastRow = 184;
-// Adding and subtracting 1.5 * 2^52 rounds a double to an integer, to nearest
-// with ties to even, for |value| < 2^51.
-constexpr double kRoundingShift = 6755399441055744.0;
+using namespace swirl;
 
+namespace {
 // Per ring: cosine then sine, one 16-byte load.
 alignas(16) double ring_turn[kSwirlRings][2];
 
@@ -29,7 +23,7 @@ inline __m128d round_to_integer(__m128d value, __m128d shift) {
 }
 }  // namespace
 
-void swirl_band() {
+void swirl_band_sse2() {
   for (int k = 0; k < kSwirlRings; ++k) {
     ring_turn[k][0] = swirl_angles[k].cosine;
     ring_turn[k][1] = swirl_angles[k].sine;
@@ -80,9 +74,5 @@ void swirl_band() {
     }
   }
 }
-
-#else
-
-void swirl_band() { swirl_band_portable(); }
 
 #endif

@@ -1,5 +1,4 @@
-// The lens's distance field, its per-frame power and scales, and the frame in
-// its straightforward form.
+// The lens's distance field, its per-frame power and scales.
 #include <cmath>
 
 #include "driver/shared.h"
@@ -40,23 +39,4 @@ void build_lens_scales(long double k) {
 void lens_frame() {
   build_lens_scales(lens_power(ticks));
   draw_lens_band();
-}
-
-void draw_lens_band_plain() {
-  const uint8_t* lens_distances = buffer_c;
-  for (int y = -85; y <= 84; ++y) {
-    for (int x = -160; x <= 159; ++x) {
-      const int p = (100 + y) * kScreenWidth + 160 + x;
-      const uint8_t v = lens_distances[p];
-      if (v == 0 || v == 255) {
-        back_buffer[p] = scene_picture[p];
-        continue;
-      }
-      const float s = lens_scales[v];
-      // The products are exact in double; rounding is to nearest, ties even.
-      const long sx = std::lrint(x * static_cast<double>(s));
-      const long sy = std::lrint(y * static_cast<double>(s));
-      back_buffer[p] = scene_picture[row_offsets[100 + sy] + 160 + sx];
-    }
-  }
 }

@@ -55,8 +55,13 @@ void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out);
 void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoint* out);
 // The four sample_polyline calls that rebuild the edge arrays.
 void sample_warp_edges();
-// Fills back_buffer from scene_picture through the patch of the current edges.
+// Fills back_buffer from scene_picture through the patch of the current edges:
+// prepare_warp_patch, then the pixels by render_warp_sse2 on x86-64, else by
+// render_warp_scalar. Both draw from warp_rows and warp_columns (advancing
+// the columns) and give render_warp_plain's bytes.
 void render_warp();
+void render_warp_sse2();
+void render_warp_scalar();
 
 // The pieces render_warp is built from, shared with its plain reference form
 // and with the checks of where the warp samples the picture.
