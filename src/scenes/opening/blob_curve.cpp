@@ -1,5 +1,7 @@
 #include "scenes/opening/blob_curve.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -75,43 +77,271 @@ struct Phasor {
   }
 };
 
+// The frame's factors A, B and C, each a float, from the tick.
+struct CurveFactors {
+  float a, b, c;
+};
+
+CurveFactors extended_factors(int32_t t) {
+  const long double time = static_cast<long double>(t) * kTimeScale;
+  return {static_cast<float>(time * kInvTwoPi), static_cast<float>(sinl(time)),
+          static_cast<float>(sinl(kTwo * time))};
+}
+
 }  // namespace
 
-void build_curve_points(int32_t t) {
-  const long double time = static_cast<long double>(t) * kTimeScale;
-  const float a = static_cast<float>(time * kInvTwoPi);
-  const float c = static_cast<float>(sinl(kTwo * time));
-  const float b = static_cast<float>(sinl(time));
+void build_curve_points_extended(int32_t t) {
+  const CurveFactors f = extended_factors(t);
   // x_i = 60 sin(u a) and y_i = 40 (sin(u b) + cos(u c)) with u = i du. The
   // angles grow by du a, du b and du c from one point to the next, so the
   // three waves are turned on step by step instead of taking 2400 sines.
   // One wave per loop, so that each loop's values fit the eight extended-
   // precision registers.
   static long double wave_b_sines[kCurvePoints];
-  Phasor wave_x(static_cast<long double>(kParameterStep) * a);
+  Phasor wave_x(static_cast<long double>(kParameterStep) * f.a);
   for (int i = 0; i < kCurvePoints; ++i) {
     curve_points[i].x = static_cast<float>(kAmplitudeX * wave_x.s);
     wave_x.advance();
   }
-  Phasor wave_b(static_cast<long double>(kParameterStep) * b);
+  Phasor wave_b(static_cast<long double>(kParameterStep) * f.b);
   for (int i = 0; i < kCurvePoints; ++i) {
     wave_b_sines[i] = wave_b.s;
     wave_b.advance();
   }
-  Phasor wave_c(static_cast<long double>(kParameterStep) * c);
+  Phasor wave_c(static_cast<long double>(kParameterStep) * f.c);
   for (int i = 0; i < kCurvePoints; ++i) {
     curve_points[i].y = static_cast<float>(kAmplitudeY * (wave_b_sines[i] + wave_c.c));
     wave_c.advance();
   }
 }
 
-void rotate_points(long double angle) {
-  const float c = static_cast<float>(cosl(angle));
-  const float s = static_cast<float>(sinl(angle));
+namespace {
+
+// --- the curve and the rotation in double precision ------------------------------
+//
+// Where long double is emulated in software (WebAssembly) the extended forms
+// above cost most of a frame; where it is the x87 unit they are slower than
+// SSE2 doubles. The double forms below give the same floats, and prove it
+// value by value: each double result comes with a bound on how far it can lie
+// from the exact value, and the extended result lies even closer to it. When
+// no float rounding boundary lies within that bound, both round to the same
+// float; otherwise the frame's values are taken in extended precision after
+// all (a few frames in a hundred, at a point near zero or a boundary).
+
+// True when every value within `error` of v rounds to the same float as v:
+// no boundary between two floats' rounding intervals (a float midpoint) lies
+// within `error` of v. The low 29 bits of v's mantissa place v within the gap
+// between two floats: 2^28 is the midpoint; the one below lies 2^28 units
+// down, or 2^27 at the bottom of a binade, where the gap halves. A unit there
+// is at least |v| 2^-53. Zero and values too small for normal floats are
+// refused.
+inline bool rounds_safely(double v, double error) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int64_t place = static_cast<int64_t>(bits & 0x1FFFFFFF);
+  const int64_t to_midpoint = place >= (1 << 28) ? place - (1 << 28) : (1 << 28) - place;
+  const int64_t units = std::min(to_midpoint, place + (1 << 27));
+  const double size = std::fabs(v);
+  return size >= 0x1p-120 && static_cast<double>(units) * size * 0x1p-53 > error;
+}
+
+// For a double rounded once from an exact value that extended precision holds
+// exactly or rounds once to 64 bits: both round on to the same float unless the
+// double landed on a float midpoint (the rounding to 53 or 64 bits cannot step
+// over one, as midpoints lie on both grids). Zero is exact in both.
+inline bool rounds_like_extended(double v) { return v == 0.0 || rounds_safely(v, 0.0); }
+
+// The float nearest to a value given in double precision within `error`, or
+// the extended form when that float is in doubt.
+template <typename Extended>
+inline float nearest_float(double v, double error, Extended extended) {
+  return rounds_safely(v, error) ? static_cast<float>(v) : extended();
+}
+
+// Ticks up to 2^29 in size times a float constant are exact in a double.
+constexpr int32_t kExactTickLimit = 1 << 29;
+
+// A double-double: hi + lo, |lo| <= half a unit of hi.
+struct Twofold {
+  double hi, lo;
+};
+
+inline Twofold two_sum(double a, double b) {
+  const double s = a + b;
+  const double v = s - a;
+  return {s, (a - (s - v)) + (b - v)};
+}
+
+// a = hi + lo exactly, each half of a's 53 bits (Veltkamp's split).
+inline Twofold split(double a) {
+  const double t = 134217729.0 * a;  // 2^27 + 1
+  const double hi = t - (t - a);
+  return {hi, a - hi};
+}
+
+inline Twofold two_product(double a, double b) {
+  const double p = a * b;
+  const Twofold x = split(a), y = split(b);
+  return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+inline Twofold mul(Twofold a, Twofold b) {
+  Twofold p = two_product(a.hi, b.hi);
+  p.lo += a.hi * b.lo + a.lo * b.hi;
+  return two_sum(p.hi, p.lo);
+}
+
+inline Twofold add(Twofold a, Twofold b) {
+  Twofold s = two_sum(a.hi, b.hi);
+  s.lo += a.lo + b.lo;
+  return two_sum(s.hi, s.lo);
+}
+
+inline Twofold negate(Twofold a) { return {-a.hi, -a.lo}; }
+
+inline Twofold twofold(long double x) {
+  const double hi = static_cast<double>(x);
+  return {hi, static_cast<double>(x - hi)};
+}
+
+struct TwofoldTurn {
+  Twofold c, s;
+};
+
+inline TwofoldTurn compose(const TwofoldTurn& p, const TwofoldTurn& q) {
+  return {add(mul(p.c, q.c), negate(mul(p.s, q.s))), add(mul(p.s, q.c), mul(p.c, q.s))};
+}
+
+// One wave's cos and sin of k * step, k = 0..799, in doubles. Every 16th pair
+// is an anchor, turned on from the last in double-double from the step's own
+// extended-precision cosine and sine; the 15 pairs between are turned on from
+// their anchor in doubles.
+//
+// Error: the step's cosine and sine in extended precision are within 2^-63
+// of the truth, so 800 steps of double-double turning stay within 1e-16 at an
+// anchor before it is rounded to doubles (1.2e-16 more); each of the 15 double
+// steps adds at most 3 units of 2^-53 and 2^-53 for the step's own rounding
+// to doubles. So every pair is within 7e-15 of the exact cos and sin, and the
+// extended form's stepping, within 2e-16 of them, lies within 7.2e-15.
+constexpr int kAnchorEvery = 16;
+constexpr double kWaveError = 7.2e-15;
+
+struct DoubleWave {
+  alignas(16) double c[kCurvePoints];
+  alignas(16) double s[kCurvePoints];
+};
+
+// The three waves together: their chains are independent, so the unit works
+// on all three at once.
+void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
+  double step_c[3], step_s[3];
+  TwofoldTurn leap[3], anchor[3];
+  for (int w = 0; w < 3; ++w) {
+    const TwofoldTurn one = {twofold(cosl(steps[w])), twofold(sinl(steps[w]))};
+    leap[w] = one;
+    for (int k = 1; k < kAnchorEvery; k *= 2) leap[w] = compose(leap[w], leap[w]);
+    step_c[w] = one.c.hi;
+    step_s[w] = one.s.hi;
+    anchor[w] = {{1.0, 0.0}, {0.0, 0.0}};
+  }
+  // One pair turned on by one step, in registers.
+  struct Pair {
+    double c, s;
+  };
+  const auto turn = [](Pair p, double sc, double ss) {
+    return Pair{p.c * sc - p.s * ss, p.s * sc + p.c * ss};
+  };
+  static_assert(kCurvePoints % kAnchorEvery == 0);
+  for (int base = 0; base < kCurvePoints; base += kAnchorEvery) {
+    Pair p0{anchor[0].c.hi, anchor[0].s.hi}, p1{anchor[1].c.hi, anchor[1].s.hi},
+        p2{anchor[2].c.hi, anchor[2].s.hi};
+    for (int k = base; k < base + kAnchorEvery; ++k) {
+      out[0].c[k] = p0.c;
+      out[0].s[k] = p0.s;
+      out[1].c[k] = p1.c;
+      out[1].s[k] = p1.s;
+      out[2].c[k] = p2.c;
+      out[2].s[k] = p2.s;
+      p0 = turn(p0, step_c[0], step_s[0]);
+      p1 = turn(p1, step_c[1], step_s[1]);
+      p2 = turn(p2, step_c[2], step_s[2]);
+    }
+    for (int w = 0; w < 3; ++w) anchor[w] = compose(anchor[w], leap[w]);
+  }
+}
+
+// The factors in doubles: t * kTimeScale is exact, its sines within a unit
+// of 2^-53 (glibc and musl), and t * kTimeScale * kInvTwoPi is rounded once
+// (extended precision holds it exactly).
+bool double_factors(int32_t t, CurveFactors* f) {
+  if (t <= -kExactTickLimit || t >= kExactTickLimit) return false;
+  const double time = static_cast<double>(t) * static_cast<double>(kTimeScale);
+  const double a = time * static_cast<double>(kInvTwoPi);
+  const double b = std::sin(time), c = std::sin(2.0 * time);
+  // Zero is exact in both (t = 0); rounds_safely refuses it.
+  if (t == 0) {
+    *f = {0.0f, 0.0f, 0.0f};
+    return true;
+  }
+  if (!rounds_like_extended(a) || !rounds_safely(b, 0x1p-51) || !rounds_safely(c, 0x1p-51))
+    return false;
+  *f = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)};
+  return true;
+}
+
+}  // namespace
+
+void build_curve_points(int32_t t) {
+  CurveFactors f;
+  if (!double_factors(t, &f)) {
+    build_curve_points_extended(t);
+    return;
+  }
+  static DoubleWave waves[3];
+  const long double du = kParameterStep;
+  turn_waves({du * f.a, du * f.b, du * f.c}, waves);
+  const DoubleWave &wave_x = waves[0], &wave_b = waves[1], &wave_c = waves[2];
+  // y = 40 (sin + cos) carries 80 times the waves' error, plus the sum's
+  // rounding (2^-53 of 2, times 40) and the product's (2^-53 of 80); x less.
+  // The bound used keeps a margin of 6 over that.
+  constexpr double kError = 4e-12;
+  static_assert(kError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
+  const double amplitude_x = kAmplitudeX, amplitude_y = kAmplitudeY;
+  // Point 0 is (0, 40) exactly, in both forms.
+  curve_points[0] = {0.0f, kAmplitudeY};
+  bool all_safe = true;
+  for (int i = 1; i < kCurvePoints; ++i) {
+    const double x = amplitude_x * wave_x.s[i];
+    const double y = amplitude_y * (wave_b.s[i] + wave_c.c[i]);
+    all_safe &= rounds_safely(x, kError) & rounds_safely(y, kError);
+    curve_points[i] = {static_cast<float>(x), static_cast<float>(y)};
+  }
+  if (!all_safe) build_curve_points_extended(t);
+}
+
+void rotate_points(int32_t t_angle) {
+  const long double angle = static_cast<long double>(t_angle) * kRotationRate;
+  float c, s;
+  if (t_angle > -kExactTickLimit && t_angle < kExactTickLimit && t_angle != 0) {
+    const double exact_angle = static_cast<double>(t_angle) * static_cast<double>(kRotationRate);
+    c = nearest_float(std::cos(exact_angle), 0x1p-51, [&] { return static_cast<float>(cosl(angle)); });
+    s = nearest_float(std::sin(exact_angle), 0x1p-51, [&] { return static_cast<float>(sinl(angle)); });
+  } else {
+    c = static_cast<float>(cosl(angle));
+    s = static_cast<float>(sinl(angle));
+  }
+  // Products of two floats are exact in a double and in extended precision,
+  // so x c - y s is rounded once in either.
+  const double dc = c, ds = s;
   for (CurvePoint& p : curve_points) {
-    const long double x = p.x, y = p.y;
-    p.x = static_cast<float>(x * c - y * s);
-    p.y = static_cast<float>(x * s + y * c);
+    const double x = p.x, y = p.y;
+    const double u = x * dc - y * ds;
+    const double v = x * ds + y * dc;
+    if (rounds_like_extended(u) && rounds_like_extended(v)) {
+      p = {static_cast<float>(u), static_cast<float>(v)};
+    } else {
+      const long double lx = p.x, ly = p.y;
+      p = {static_cast<float>(lx * c - ly * s), static_cast<float>(lx * s + ly * c)};
+    }
   }
 }
 
@@ -133,7 +363,7 @@ void smooth_to_screen() {
 }
 
 void finish_blob_frame(int32_t t_angle) {
-  rotate_points(static_cast<long double>(t_angle) * kRotationRate);
+  rotate_points(t_angle);
   // Saturating additions of non-negative values give min(total, 63) in any
   // order. Neighbouring points overlap, and a stamp that reads bytes the one
   // before it has just written waits for them; taking every 8th point first
