@@ -47,11 +47,15 @@ void warp_scene();
 // Moves the animated border points to where they are at the current ticks.
 void animate_warp_points();
 // n evenly spaced samples (n >= 1) of the polyline through points[0..count-1]
-// (count >= 2), in round-toward-zero arithmetic; the caller's rounding mode is
-// restored on return.
+// (count >= 2), in extended-precision arithmetic rounded toward zero.
+// sample_polyline is what frames call: where the unit has the rounding mode
+// (x87) it runs the rule in it and gives the caller's mode back; elsewhere it
+// takes sample_polyline_doubles, which finds the same floats in doubles and
+// leaves a sample it cannot vouch for to the emulated arithmetic (the caller's
+// mode must be to nearest). sample_polyline_emulated, for tests, runs the rule
+// from round-to-nearest steps on any platform.
 void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out);
-// The same samples computed without the unit's rounding mode (what platforms
-// that cannot change it run); for tests that the two agree.
+void sample_polyline_doubles(const WarpPoint* points, int count, int n, WarpPoint* out);
 void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoint* out);
 // The four sample_polyline calls that rebuild the edge arrays.
 void sample_warp_edges();
