@@ -326,6 +326,47 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
   EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
 }
 
+// The patch in double-doubles holds the extended form's integers at every
+// tick of the scene with margins, and far past it.
+TEST(WarpPatch, DoubleFormEqualsTheExtendedFormAtEveryTick) {
+  std::vector<int32_t> all;
+  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
+  for (int32_t t : {0, 4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
+  for (int32_t t : all) {
+    warp_at(t);
+    prepare_warp_patch_doubles();
+    const WarpColumns columns = warp_columns;
+    std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
+    prepare_warp_patch_extended();
+    ASSERT_EQ(0, std::memcmp(&columns, &warp_columns, sizeof columns)) << "columns, tick " << t;
+    ASSERT_EQ(0, std::memcmp(rows.data(), warp_rows, sizeof warp_rows)) << "rows, tick " << t;
+  }
+}
+
+// Edges of every kind, from tiny to large coordinates, through both forms.
+TEST(WarpPatch, DoubleFormEqualsTheExtendedFormOnAnyEdges) {
+  std::mt19937 rng(31);
+  const auto coordinate = [&rng] {
+    switch (rng() % 4) {
+      case 0: return static_cast<float>(rng() % 321);
+      case 1: return std::ldexp(static_cast<float>(rng() % (1u << 24)), static_cast<int>(rng() % 40) - 50);
+      default: return static_cast<float>(static_cast<double>(rng()) / 4294967296.0 * 400.0 - 40.0);
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    for (WarpPoint* edge : {edge_top, edge_bottom})
+      for (int i = 0; i < kWarpWidth; ++i) edge[i] = {coordinate(), coordinate()};
+    for (WarpPoint* edge : {edge_left, edge_right})
+      for (int i = 0; i < kWarpHeight; ++i) edge[i] = {coordinate(), coordinate()};
+    prepare_warp_patch_doubles();
+    const WarpColumns columns = warp_columns;
+    std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
+    prepare_warp_patch_extended();
+    ASSERT_EQ(0, std::memcmp(&columns, &warp_columns, sizeof columns)) << "columns, round " << round;
+    ASSERT_EQ(0, std::memcmp(rows.data(), warp_rows, sizeof warp_rows)) << "rows, round " << round;
+  }
+}
+
 TEST_F(WarpFrames, CornersOfTheFrameShowThePatchCorners) {
   warp_at(2200);
   render_warp();

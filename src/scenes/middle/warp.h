@@ -74,8 +74,14 @@ void render_warp_scalar();
 extern WarpRowState warp_rows[kWarpHeight];
 // Works out the corners, fills warp_columns and warp_rows for the current
 // edges. The row parameter v starts at 0 and grows by the single-precision
-// 1/199 after each row, summed in extended precision.
+// 1/199 after each row, summed in extended precision. prepare_warp_patch is
+// what frames call: prepare_warp_patch_extended, the rule in long double,
+// where that is the x87 unit's hardware; elsewhere prepare_warp_patch_doubles,
+// the same integers from double-double arithmetic, each checked to be the
+// extended form's (and taken that way when in doubt).
 void prepare_warp_patch();
+void prepare_warp_patch_extended();
+void prepare_warp_patch_doubles();
 // Picture column and row sampled by each screen column of one row, from the
 // row's state and warp_columns, which it then advances by one row.
 void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys);

@@ -10,10 +10,13 @@
 #include "scenes/middle/warp_constants.h"
 #include "scenes/middle/polyline_rounding.h"
 #include "scenes/middle/toward_zero.h"
+#include "scenes/twofold.h"
 
 using namespace warp;
 using polyline_rounding::EmulatedRounding;
 using polyline_rounding::sample_component;
+using twofold::Twofold;
+using twofold::two_sum;
 
 WarpPoint warp_points[kWarpPointCount] = {
     {0, 0},   {106, 0}, {213, 0},   {319, 0}, {319, 100}, {319, 199},
@@ -63,16 +66,6 @@ namespace {
 // a sample to the extended form when the exact value lies too near a float for
 // the double sum to tell which side it is on.
 
-struct Exact {
-  double hi, lo;  // hi + lo, exactly
-};
-
-inline Exact two_sum(double a, double b) {
-  const double s = a + b;
-  const double v = s - a;
-  return {s, (a - (s - v)) + (b - v)};
-}
-
 // x cut toward zero to a float.
 inline float cut_to_float(double x) {
   float f = static_cast<float>(x);
@@ -82,7 +75,7 @@ inline float cut_to_float(double x) {
 
 // The fraction f (at most 33 significant bits) as f_hi + f_lo, f_hi its top
 // 22 bits and f_lo the other 11 at most (Veltkamp's split by 2^31 + 1).
-inline Exact split_fraction(double f) {
+inline Twofold split_fraction(double f) {
   const double t = 2147483649.0 * f;
   const double hi = t - (t - f);
   return {hi, f - hi};
@@ -91,11 +84,11 @@ inline Exact split_fraction(double f) {
 // (b - a) f + a cut toward zero, when the double form can vouch for it. With
 // b - a exact and of at most 31 significant bits, (b - a) f has at most 64,
 // and (b - a) f_hi and (b - a) f_lo are exact in doubles.
-inline bool component_in_doubles(float a, float b, Exact f, float* out) {
-  const Exact d = two_sum(b, -static_cast<double>(a));
+inline bool component_in_doubles(float a, float b, Twofold f, float* out) {
+  const Twofold d = two_sum(b, -static_cast<double>(a));
   const uint64_t d_bits = std::bit_cast<uint64_t>(d.hi);
   if (d.lo != 0 || (d_bits & 0x3FFFFF) != 0) return false;
-  const Exact s = two_sum(d.hi * f.hi, a);
+  const Twofold s = two_sum(d.hi * f.hi, a);
   const double rest = d.hi * f.lo;
   if (s.lo == 0 && rest == 0) {
     *out = cut_to_float(s.hi);  // the exact value is a double
@@ -127,7 +120,7 @@ void sample_polyline_doubles(const WarpPoint* points, int count, int n, WarpPoin
     const double t = static_cast<double>(k) * step;  // exact
     while (i < last_segment && t >= i + 1) ++i;
     const double f = t - i;  // exact
-    const Exact parts = split_fraction(f);
+    const Twofold parts = split_fraction(f);
     const WarpPoint& a = points[i];
     const WarpPoint& b = points[i + 1];
     if (!component_in_doubles(a.x, b.x, parts, &out[k].x)) {

@@ -2,13 +2,16 @@
 // the pixels, in 12.20 fixed point, are drawn by the form render_warp
 // chooses (warp_render_sse2.cpp, warp_render_scalar.cpp).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_constants.h"
+#include "scenes/twofold.h"
 
 using namespace warp;
 
@@ -47,7 +50,7 @@ long double row_step(float left, float right, float c00, float c10, float c01, f
 
 }  // namespace
 
-void prepare_warp_patch() {
+void prepare_warp_patch_extended() {
   corner_00 = midpoint(edge_left[kWarpHeight - 1], edge_top[0]);
   corner_10 = midpoint(edge_top[kWarpWidth - 1], edge_right[0]);
   corner_11 = midpoint(edge_right[kWarpHeight - 1], edge_bottom[0]);
@@ -72,6 +75,118 @@ void prepare_warp_patch() {
     };
     v += kInv199;
   }
+}
+
+namespace {
+
+using twofold::Twofold;
+
+// --- the patch in double-doubles ----------------------------------------------------
+//
+// Where long double is emulated in software (WebAssembly), the same integers
+// come from double-double arithmetic, about 106 bits, which stands within
+// 2^-100 of the exact value of each expression. Extended precision stands
+// within a few units of 2^-64 of the sum of its terms' sizes: each of its at
+// most ten roundings is at most 2^-64 of a value no larger than that sum.
+// When no value within 2^-56 of that sum (a margin of more than 20) of the
+// double-double result is halfway between two integers, the extended form
+// rounds to the same integer; otherwise the value is taken in extended
+// precision after all.
+
+// The nearest integer to hi + lo, when it is that of every value within
+// `error` of it.
+bool nearest_integer(Twofold v, double error, int32_t* out) {
+  const double r = std::nearbyint(v.hi);
+  const double fraction = (v.hi - r) + v.lo;
+  if (!(std::fabs(fraction) < 0.5 - error)) return false;
+  *out = static_cast<int32_t>(static_cast<int64_t>(r));
+  return true;
+}
+
+// to_fixed of the value e, whose terms add up to `size` in magnitude.
+template <typename Extended>
+int32_t fixed_from(Twofold e, double size, Extended extended) {
+  constexpr double kOne = 1048576.0;  // 2^20, exact scaling
+  const Twofold v = twofold::add({e.hi * kOne, e.lo * kOne}, twofold::exact(0.5));
+  const double error = 0x1p-56 * (size * kOne + 1.0);
+  int32_t n;
+  return nearest_integer(v, error, &n) ? n : to_fixed(extended());
+}
+
+Twofold difference(float a, float b) { return twofold::two_sum(a, -static_cast<double>(b)); }
+
+// The corner as the mean of two floats: exact in a double when their sum is.
+float mean(float a, float b) {
+  const Twofold sum = twofold::two_sum(a, b);
+  if (sum.lo == 0) return static_cast<float>(0.5 * sum.hi);
+  return static_cast<float>(0.5L * (static_cast<long double>(a) + b));
+}
+
+}  // namespace
+
+void prepare_warp_patch_doubles() {
+  const auto corner = [](const WarpPoint& a, const WarpPoint& b) {
+    return WarpPoint{mean(a.x, b.x), mean(a.y, b.y)};
+  };
+  corner_00 = corner(edge_left[kWarpHeight - 1], edge_top[0]);
+  corner_10 = corner(edge_top[kWarpWidth - 1], edge_right[0]);
+  corner_11 = corner(edge_right[kWarpHeight - 1], edge_bottom[0]);
+  corner_01 = corner(edge_bottom[kWarpWidth - 1], edge_left[0]);
+  const double inv199 = kInv199, inv319 = kInv319;
+  for (int i = 0; i < kWarpWidth; ++i) {
+    const WarpPoint& top = edge_top[i];
+    const WarpPoint& bottom = edge_bottom[kWarpWidth - 1 - i];
+    warp_columns.x[i] = fixed_from(twofold::exact(top.x), std::fabs(top.x), [&] { return static_cast<long double>(top.x); });
+    warp_columns.y[i] = fixed_from(twofold::exact(top.y), std::fabs(top.y), [&] { return static_cast<long double>(top.y); });
+    const auto column_step = [&](float b, float t) {
+      return fixed_from(twofold::mul(difference(b, t), twofold::exact(inv199)),
+                        std::fabs(b) + std::fabs(t),
+                        [&] { return (static_cast<long double>(b) - t) * kInv199; });
+    };
+    warp_columns.dx[i] = column_step(bottom.x, top.x);
+    warp_columns.dy[i] = column_step(bottom.y, top.y);
+  }
+  for (int j = 0; j < kWarpHeight; ++j) {
+    const WarpPoint& left = edge_left[kWarpHeight - 1 - j];
+    const WarpPoint& right = edge_right[j];
+    // v = j / 199 as the rule sums it: j single-precision steps, exact in a
+    // double (at most 32 bits), as 1 - v is.
+    const double v = j * inv199;
+    const long double v_extended = v;
+    const Twofold rest = twofold::exact(1.0 - v);
+    const auto start = [&](float l, float c00, float c01) {
+      const Twofold e = twofold::add(
+          twofold::sub(twofold::sub(twofold::exact(l), twofold::two_product(1.0 - v, c00)),
+                       twofold::two_product(v, c01)),
+          twofold::exact(0.5));
+      return fixed_from(e, std::fabs(l) + std::fabs(c00) + std::fabs(c01) + 0.5,
+                        [&] { return row_start(l, c00, c01, v_extended); });
+    };
+    const auto step = [&](float l, float r, float c00, float c10, float c01, float c11) {
+      const Twofold across = twofold::sub(
+          twofold::sub(difference(r, l), twofold::mul(rest, difference(c10, c00))),
+          twofold::mul(twofold::exact(v), difference(c11, c01)));
+      const double size = std::fabs(l) + std::fabs(r) + std::fabs(c00) + std::fabs(c10) +
+                          std::fabs(c01) + std::fabs(c11);
+      return fixed_from(twofold::mul(across, twofold::exact(inv319)), size,
+                        [&] { return row_step(l, r, c00, c10, c01, c11, v_extended); });
+    };
+    warp_rows[j] = {
+        start(left.x, corner_00.x, corner_01.x),
+        start(left.y, corner_00.y, corner_01.y),
+        step(left.x, right.x, corner_00.x, corner_10.x, corner_01.x, corner_11.x),
+        step(left.y, right.y, corner_00.y, corner_10.y, corner_01.y, corner_11.y),
+    };
+  }
+}
+
+void prepare_warp_patch() {
+#if LDBL_MANT_DIG == 64
+  // x87 extended precision is hardware: the rule runs as it stands.
+  prepare_warp_patch_extended();
+#else
+  prepare_warp_patch_doubles();
+#endif
 }
 
 void render_warp() {

@@ -9,8 +9,10 @@
 #include "driver/shared.h"
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_sprite.h"
+#include "scenes/twofold.h"
 
 using namespace blob;
+using namespace twofold;
 
 CurvePoint curve_points[kCurvePoints];
 
@@ -160,49 +162,6 @@ inline float nearest_float(double v, double error, Extended extended) {
 // Ticks up to 2^29 in size times a float constant are exact in a double.
 constexpr int32_t kExactTickLimit = 1 << 29;
 
-// A double-double: hi + lo, |lo| <= half a unit of hi.
-struct Twofold {
-  double hi, lo;
-};
-
-inline Twofold two_sum(double a, double b) {
-  const double s = a + b;
-  const double v = s - a;
-  return {s, (a - (s - v)) + (b - v)};
-}
-
-// a = hi + lo exactly, each half of a's 53 bits (Veltkamp's split).
-inline Twofold split(double a) {
-  const double t = 134217729.0 * a;  // 2^27 + 1
-  const double hi = t - (t - a);
-  return {hi, a - hi};
-}
-
-inline Twofold two_product(double a, double b) {
-  const double p = a * b;
-  const Twofold x = split(a), y = split(b);
-  return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
-}
-
-inline Twofold mul(Twofold a, Twofold b) {
-  Twofold p = two_product(a.hi, b.hi);
-  p.lo += a.hi * b.lo + a.lo * b.hi;
-  return two_sum(p.hi, p.lo);
-}
-
-inline Twofold add(Twofold a, Twofold b) {
-  Twofold s = two_sum(a.hi, b.hi);
-  s.lo += a.lo + b.lo;
-  return two_sum(s.hi, s.lo);
-}
-
-inline Twofold negate(Twofold a) { return {-a.hi, -a.lo}; }
-
-inline Twofold twofold(long double x) {
-  const double hi = static_cast<double>(x);
-  return {hi, static_cast<double>(x - hi)};
-}
-
 struct TwofoldTurn {
   Twofold c, s;
 };
@@ -236,7 +195,7 @@ void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
   double step_c[3], step_s[3];
   TwofoldTurn leap[3], anchor[3];
   for (int w = 0; w < 3; ++w) {
-    const TwofoldTurn one = {twofold(cosl(steps[w])), twofold(sinl(steps[w]))};
+    const TwofoldTurn one = {from_long_double(cosl(steps[w])), from_long_double(sinl(steps[w]))};
     leap[w] = one;
     for (int k = 1; k < kAnchorEvery; k *= 2) leap[w] = compose(leap[w], leap[w]);
     step_c[w] = one.c.hi;
