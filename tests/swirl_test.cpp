@@ -74,6 +74,15 @@ struct RingCase {
   int ring;
 };
 
+// The map worked out in doubles is the rule's, in extended precision, at
+// every pixel.
+TEST_F(SwirlBuffers, RingMapEqualsThePlainRuleEverywhere) {
+  const std::vector<uint8_t> fast = rings_;
+  std::fill(rings_.begin(), rings_.end(), 0xEE);
+  build_swirl_rings_plain();
+  EXPECT_EQ(0, std::memcmp(fast.data(), rings_.data(), 64000));
+}
+
 TEST_F(SwirlBuffers, RingMapValues) {
   // (161, 100): t = 1 - 1/160, 159 t^2 = 157.02 -> 158. (240, 100): t = 1/2,
   // 159/4 = 39.75 -> 41. (160, 1): dy = 158.4, t = 0.01, 159 t^2 = 0.016 -> 1.

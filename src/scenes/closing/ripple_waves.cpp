@@ -30,11 +30,13 @@ int32_t now() { return ticks.load(std::memory_order_relaxed); }
 void build_ripple_distances(int x, int y) {
   for (int r = kFirstRow; r <= kLastRow; ++r) {
     const int dy = r - y;
-    const long double w = kVerticalWeight * static_cast<long double>(dy) * dy;
+    // Exact in a double as in extended precision: 1.6f dy^2 needs 40 bits
+    // and dx^2 + 1.6f dy^2 41, so the float of the sum is the rule's.
+    const double w = static_cast<double>(kVerticalWeight) * dy * dy;
     uint8_t* row = buffer_c + r * kScreenWidth;
     for (int c = 0; c < kScreenWidth; ++c) {
       const int dx = c - x;
-      const long double v = static_cast<long double>(dx * dx) + w;
+      const double v = static_cast<double>(dx * dx) + w;
       const long distance = std::lrint(fast_sqrt(static_cast<float>(v)));
       // Far corners lie beyond 255: the low byte is kept, and since the wave
       // table holds whole periods the rings run on across the wrap.
