@@ -149,8 +149,15 @@ inline bool rounds_safely(double v, double error) {
 // For a double rounded once from an exact value that extended precision holds
 // exactly or rounds once to 64 bits: both round on to the same float unless the
 // double landed on a float midpoint (the rounding to 53 or 64 bits cannot step
-// over one, as midpoints lie on both grids). Zero is exact in both.
-inline bool rounds_like_extended(double v) { return v == 0.0 || rounds_safely(v, 0.0); }
+// over one, as midpoints lie on both grids) or is too small for normal floats.
+// Zero is exact in both. Integer operations only, so loops over it vectorise.
+inline bool rounds_like_extended(double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFF;
+  const bool midpoint = (bits & 0x1FFFFFFF) == 0x10000000;
+  const bool normal_float = magnitude >= (uint64_t{1023 - 120} << 52);
+  return magnitude == 0 || (normal_float & !midpoint);
+}
 
 // The float nearest to a value given in double precision within `error`, or
 // the extended form when that float is in doubt.
@@ -170,19 +177,20 @@ inline TwofoldTurn compose(const TwofoldTurn& p, const TwofoldTurn& q) {
   return {add(mul(p.c, q.c), negate(mul(p.s, q.s))), add(mul(p.s, q.c), mul(p.c, q.s))};
 }
 
-// One wave's cos and sin of k * step, k = 0..799, in doubles. Every 16th pair
+// One wave's cos and sin of k * step, k = 0..799, in doubles. Every 32nd pair
 // is an anchor, turned on from the last in double-double from the step's own
-// extended-precision cosine and sine; the 15 pairs between are turned on from
+// extended-precision cosine and sine; the 31 pairs between are turned on from
 // their anchor in doubles.
 //
 // Error: the step's cosine and sine in extended precision are within 2^-63
 // of the truth, so 800 steps of double-double turning stay within 1e-16 at an
-// anchor before it is rounded to doubles (1.2e-16 more); each of the 15 double
+// anchor before it is rounded to doubles (1.2e-16 more); each of the 31 double
 // steps adds at most 3 units of 2^-53 and 2^-53 for the step's own rounding
-// to doubles. So every pair is within 7e-15 of the exact cos and sin, and the
-// extended form's stepping, within 2e-16 of them, lies within 7.2e-15.
-constexpr int kAnchorEvery = 16;
-constexpr double kWaveError = 7.2e-15;
+// to doubles. So every pair is within 1.4e-14 of the exact cos and sin, and
+// the extended form's stepping, within 2e-16 of them, lies within 1.45e-14.
+constexpr int kAnchorEvery = 32;
+constexpr double kWaveError = 1.45e-14;
+static_assert(kWaveError > 2.2e-16 + 1.2e-16 + (kAnchorEvery - 1) * 4 * 0x1p-53 + 2e-16);
 
 struct DoubleWave {
   alignas(16) double c[kCurvePoints];
@@ -262,7 +270,7 @@ void build_curve_points(int32_t t) {
   // y = 40 (sin + cos) carries 80 times the waves' error, plus the sum's
   // rounding (2^-53 of 2, times 40) and the product's (2^-53 of 80); x less.
   // The bound used keeps a margin of 6 over that.
-  constexpr double kError = 4e-12;
+  constexpr double kError = 8e-12;
   static_assert(kError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
   const double amplitude_x = kAmplitudeX, amplitude_y = kAmplitudeY;
   // Point 0 is (0, 40) exactly, in both forms.
@@ -289,17 +297,25 @@ void rotate_points(int32_t t_angle) {
     s = static_cast<float>(sinl(angle));
   }
   // Products of two floats are exact in a double and in extended precision,
-  // so x c - y s is rounded once in either.
+  // so x c - y s is rounded once in either. All points go through doubles
+  // first; the rare one in doubt is turned again from the saved input.
+  static CurvePoint input[kCurvePoints];
+  std::memcpy(input, curve_points, sizeof input);
   const double dc = c, ds = s;
-  for (CurvePoint& p : curve_points) {
-    const double x = p.x, y = p.y;
+  bool all_exact = true;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double x = input[i].x, y = input[i].y;
     const double u = x * dc - y * ds;
     const double v = x * ds + y * dc;
-    if (rounds_like_extended(u) && rounds_like_extended(v)) {
-      p = {static_cast<float>(u), static_cast<float>(v)};
-    } else {
-      const long double lx = p.x, ly = p.y;
-      p = {static_cast<float>(lx * c - ly * s), static_cast<float>(lx * s + ly * c)};
+    all_exact &= rounds_like_extended(u) & rounds_like_extended(v);
+    curve_points[i] = {static_cast<float>(u), static_cast<float>(v)};
+  }
+  if (all_exact) return;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double x = input[i].x, y = input[i].y;
+    if (!rounds_like_extended(x * dc - y * ds) || !rounds_like_extended(x * ds + y * dc)) {
+      const long double lx = input[i].x, ly = input[i].y;
+      curve_points[i] = {static_cast<float>(lx * c - ly * s), static_cast<float>(lx * s + ly * c)};
     }
   }
 }
