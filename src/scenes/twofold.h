@@ -48,6 +48,14 @@ inline Twofold mul(Twofold a, Twofold b) {
   return two_sum(p.hi, p.lo);
 }
 
+// a / d for a double d: the quotient's remainder is exact.
+inline Twofold divide(Twofold a, double d) {
+  const double q = a.hi / d;
+  const Twofold p = two_product(q, d);
+  const double rest = (((a.hi - p.hi) - p.lo) + a.lo) / d;
+  return two_sum(q, rest);
+}
+
 inline Twofold exact(double a) { return {a, 0.0}; }
 
 // An extended-precision value as a double-double: exact for x87's 64 bits,

@@ -77,8 +77,8 @@ extern WarpRowState warp_rows[kWarpHeight];
 // 1/199 after each row, summed in extended precision. prepare_warp_patch is
 // what frames call: prepare_warp_patch_extended, the rule in long double,
 // where that is the x87 unit's hardware; elsewhere prepare_warp_patch_doubles,
-// the same integers from double-double arithmetic, each checked to be the
-// extended form's (and taken that way when in doubt).
+// the same integers from doubles, each checked to be the extended form's
+// (and taken that way when in doubt).
 void prepare_warp_patch();
 void prepare_warp_patch_extended();
 void prepare_warp_patch_doubles();

@@ -79,45 +79,31 @@ void prepare_warp_patch_extended() {
 
 namespace {
 
-using twofold::Twofold;
-
-// --- the patch in double-doubles ----------------------------------------------------
+// --- the patch in doubles -------------------------------------------------------------
 //
 // Where long double is emulated in software (WebAssembly), the same integers
-// come from double-double arithmetic, about 106 bits, which stands within
-// 2^-100 of the exact value of each expression. Extended precision stands
-// within a few units of 2^-64 of the sum of its terms' sizes: each of its at
-// most ten roundings is at most 2^-64 of a value no larger than that sum.
-// When no value within 2^-56 of that sum (a margin of more than 20) of the
-// double-double result is halfway between two integers, the extended form
-// rounds to the same integer; otherwise the value is taken in extended
-// precision after all.
-
-// The nearest integer to hi + lo, when it is that of every value within
-// `error` of it.
-bool nearest_integer(Twofold v, double error, int32_t* out) {
-  const double r = std::nearbyint(v.hi);
-  const double fraction = (v.hi - r) + v.lo;
-  if (!(std::fabs(fraction) < 0.5 - error)) return false;
-  *out = static_cast<int32_t>(static_cast<int64_t>(r));
-  return true;
-}
+// come from doubles. Each expression is a handful of sums and products of
+// floats; each rounding, at most ten of them, is at most 2^-53 of a value no
+// larger than the sum of the terms' sizes (scaled by 2^20, plus 1), and the
+// extended form's at most 2^-64 of it. When no value within 2^-46 of that sum
+// (a margin of more than 10 over both) of the double result is halfway
+// between two integers, both round to the same integer; otherwise the value
+// is taken in extended precision after all.
 
 // to_fixed of the value e, whose terms add up to `size` in magnitude.
 template <typename Extended>
-int32_t fixed_from(Twofold e, double size, Extended extended) {
+int32_t fixed_from(double e, double size, Extended extended) {
   constexpr double kOne = 1048576.0;  // 2^20, exact scaling
-  const Twofold v = twofold::add({e.hi * kOne, e.lo * kOne}, twofold::exact(0.5));
-  const double error = 0x1p-56 * (size * kOne + 1.0);
-  int32_t n;
-  return nearest_integer(v, error, &n) ? n : to_fixed(extended());
+  const double v = e * kOne + 0.5;
+  const double error = 0x1p-46 * (size * kOne + 1.0);
+  const double r = std::nearbyint(v);
+  if (std::fabs(v - r) < 0.5 - error) return static_cast<int32_t>(static_cast<int64_t>(r));
+  return to_fixed(extended());
 }
-
-Twofold difference(float a, float b) { return twofold::two_sum(a, -static_cast<double>(b)); }
 
 // The corner as the mean of two floats: exact in a double when their sum is.
 float mean(float a, float b) {
-  const Twofold sum = twofold::two_sum(a, b);
+  const twofold::Twofold sum = twofold::two_sum(a, b);
   if (sum.lo == 0) return static_cast<float>(0.5 * sum.hi);
   return static_cast<float>(0.5L * (static_cast<long double>(a) + b));
 }
@@ -136,13 +122,19 @@ void prepare_warp_patch_doubles() {
   for (int i = 0; i < kWarpWidth; ++i) {
     const WarpPoint& top = edge_top[i];
     const WarpPoint& bottom = edge_bottom[kWarpWidth - 1 - i];
-    warp_columns.x[i] = fixed_from(twofold::exact(top.x), std::fabs(top.x), [&] { return static_cast<long double>(top.x); });
-    warp_columns.y[i] = fixed_from(twofold::exact(top.y), std::fabs(top.y), [&] { return static_cast<long double>(top.y); });
-    const auto column_step = [&](float b, float t) {
-      return fixed_from(twofold::mul(difference(b, t), twofold::exact(inv199)),
-                        std::fabs(b) + std::fabs(t),
-                        [&] { return (static_cast<long double>(b) - t) * kInv199; });
+    // t 2^20 + 0.5 is exact in a double whenever its sum is (it then often
+    // lies halfway, for a t with few fraction bits): rounded like llrint.
+    const auto column = [](float t) {
+      const twofold::Twofold v = twofold::two_sum(static_cast<double>(t) * 1048576.0, 0.5);
+      if (v.lo == 0) return static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(v.hi)));
+      return fixed_from(t, std::fabs(t), [t] { return static_cast<long double>(t); });
     };
+    const auto column_step = [inv199](float b, float t) {
+      return fixed_from((static_cast<double>(b) - t) * inv199, std::fabs(b) + std::fabs(t),
+                        [b, t] { return (static_cast<long double>(b) - t) * kInv199; });
+    };
+    warp_columns.x[i] = column(top.x);
+    warp_columns.y[i] = column(top.y);
     warp_columns.dx[i] = column_step(bottom.x, top.x);
     warp_columns.dy[i] = column_step(bottom.y, top.y);
   }
@@ -153,22 +145,17 @@ void prepare_warp_patch_doubles() {
     // double (at most 32 bits), as 1 - v is.
     const double v = j * inv199;
     const long double v_extended = v;
-    const Twofold rest = twofold::exact(1.0 - v);
     const auto start = [&](float l, float c00, float c01) {
-      const Twofold e = twofold::add(
-          twofold::sub(twofold::sub(twofold::exact(l), twofold::two_product(1.0 - v, c00)),
-                       twofold::two_product(v, c01)),
-          twofold::exact(0.5));
+      const double e = (static_cast<double>(l) - (1.0 - v) * c00 - v * c01) + 0.5;
       return fixed_from(e, std::fabs(l) + std::fabs(c00) + std::fabs(c01) + 0.5,
                         [&] { return row_start(l, c00, c01, v_extended); });
     };
     const auto step = [&](float l, float r, float c00, float c10, float c01, float c11) {
-      const Twofold across = twofold::sub(
-          twofold::sub(difference(r, l), twofold::mul(rest, difference(c10, c00))),
-          twofold::mul(twofold::exact(v), difference(c11, c01)));
+      const double across = (static_cast<double>(r) - l) - (1.0 - v) * (static_cast<double>(c10) - c00) -
+                            v * (static_cast<double>(c11) - c01);
       const double size = std::fabs(l) + std::fabs(r) + std::fabs(c00) + std::fabs(c10) +
                           std::fabs(c01) + std::fabs(c11);
-      return fixed_from(twofold::mul(across, twofold::exact(inv319)), size,
+      return fixed_from(across * inv319, size,
                         [&] { return row_step(l, r, c00, c10, c01, c11, v_extended); });
     };
     warp_rows[j] = {

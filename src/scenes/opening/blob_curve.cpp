@@ -38,10 +38,12 @@ constexpr WideSprite wide_sprite = make_wide_sprite();
 constexpr int32_t kMaxWideCornerX = kScreenWidth - 16;
 
 // Byte arithmetic is exact here: targets are at most 63 and sprite values at
-// most 8, so a sum never leaves a byte. Written this way the compiler turns
-// each row into one vector add and one vector minimum.
-inline void saturating_add_row(uint8_t* target, const uint8_t* add, int width) {
-  for (int c = 0; c < width; ++c) {
+// most 8, so a sum never leaves a byte. Written this way, with a width known
+// at compile time and the row and the sprite declared apart, GCC and clang
+// (for WebAssembly SIMD too) turn a row into one vector add and one minimum.
+template <int kWidth>
+inline void saturating_add_row(uint8_t* __restrict target, const uint8_t* __restrict add) {
+  for (int c = 0; c < kWidth; ++c) {
     const uint8_t v = static_cast<uint8_t>(target[c] + add[c]);
     target[c] = v < kSaturation ? v : kSaturation;
   }
@@ -179,11 +181,11 @@ inline TwofoldTurn compose(const TwofoldTurn& p, const TwofoldTurn& q) {
 
 // One wave's cos and sin of k * step, k = 0..799, in doubles. Every 32nd pair
 // is an anchor, turned on from the last in double-double from the step's own
-// extended-precision cosine and sine; the 31 pairs between are turned on from
+// cosine and sine (turn_by); the 31 pairs between are turned on from
 // their anchor in doubles.
 //
-// Error: the step's cosine and sine in extended precision are within 2^-63
-// of the truth, so 800 steps of double-double turning stay within 1e-16 at an
+// Error: the step's cosine and sine are within 2^-63 of the truth (2^-100
+// from the series), so 800 steps of double-double turning stay within 1e-16 at an
 // anchor before it is rounded to doubles (1.2e-16 more); each of the 31 double
 // steps adds at most 3 units of 2^-53 and 2^-53 for the step's own rounding
 // to doubles. So every pair is within 1.4e-14 of the exact cos and sin, and
@@ -197,13 +199,37 @@ struct DoubleWave {
   alignas(16) double s[kCurvePoints];
 };
 
+// cos and sin of the step. A step up to 1/8 in size (every tick of the scene
+// and far around it: |A|, |B| and |C| stay below 1 there, du is 0.047) takes
+// ten terms of each series in double-double, within 2^-100 of the truth and
+// without the extended-precision sine, which WebAssembly emulates in
+// software; a larger one, extended precision's cosl and sinl.
+TwofoldTurn turn_by(long double step) {
+  const double x = static_cast<double>(step);  // du times a float: exact
+  if (!(std::fabs(x) <= 0.125)) return {from_long_double(cosl(step)), from_long_double(sinl(step))};
+  const Twofold x2 = two_product(x, x);
+  Twofold c = exact(1.0), s = exact(x), term_c = exact(1.0), term_s = exact(x);
+  for (int n = 1; n <= 10; ++n) {
+    term_c = divide(mul(term_c, x2), (2.0 * n - 1) * (2.0 * n));
+    term_s = divide(mul(term_s, x2), (2.0 * n) * (2.0 * n + 1));
+    if (n % 2 == 1) {
+      c = sub(c, term_c);
+      s = sub(s, term_s);
+    } else {
+      c = add(c, term_c);
+      s = add(s, term_s);
+    }
+  }
+  return {c, s};
+}
+
 // The three waves together: their chains are independent, so the unit works
 // on all three at once.
 void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
   double step_c[3], step_s[3];
   TwofoldTurn leap[3], anchor[3];
   for (int w = 0; w < 3; ++w) {
-    const TwofoldTurn one = {from_long_double(cosl(steps[w])), from_long_double(sinl(steps[w]))};
+    const TwofoldTurn one = turn_by(steps[w]);
     leap[w] = one;
     for (int k = 1; k < kAnchorEvery; k *= 2) leap[w] = compose(leap[w], leap[w]);
     step_c[w] = one.c.hi;
@@ -322,14 +348,13 @@ void rotate_points(int32_t t_angle) {
 
 void stamp_sprite(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
-  const int width = x <= kMaxWideCornerX ? 16 : kSpriteSize;
-  for (int r = 0; r < kSpriteSize; ++r) {
-    uint8_t* target = back_buffer + row_offsets[y + r] + x;
-    if (width == 16) {
-      saturating_add_row(target, wide_sprite.value[r], 16);
-    } else {
-      saturating_add_row(target, wide_sprite.value[r], kSpriteSize);
-    }
+  uint8_t* const frame = back_buffer;
+  if (x <= kMaxWideCornerX) {
+    for (int r = 0; r < kSpriteSize; ++r)
+      saturating_add_row<16>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
+  } else {
+    for (int r = 0; r < kSpriteSize; ++r)
+      saturating_add_row<kSpriteSize>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
   }
 }
 
