@@ -14,8 +14,10 @@ frame is credited to the scene whose ticks it started at. It also times the
 click on the start screen to the first frame put on the canvas.
 
 Prints, per rate: per scene the median and 99th percentile of main-thread ms
-per frame and the scene-start hitch (the longest of its first three frames),
-and click to first frame (median of N runs).
+per frame, the scene-start hitch (the longest of its first three frames) and
+the median time from the frame's start to the page's putImageData (the
+scene's work and the module's conversion to RGBA, without the canvas), and
+click to first frame (median of N runs).
 """
 import argparse
 import json
@@ -40,12 +42,13 @@ PROBE = r'''
 (() => {
   const record = window.__moonlarkTiming = { frames: [], clickAt: null, firstFrameAt: null };
   const request = window.requestAnimationFrame.bind(window);
-  let turnStart = null;
+  let turnStart = null, work = null;
   window.requestAnimationFrame = function (callback) {
     if (turnStart !== null) {
       const ticks = window.moonlark ? window.moonlark.ticks : -1;
-      record.frames.push([ticks, performance.now() - turnStart]);
+      record.frames.push([ticks, performance.now() - turnStart, work === null ? -1 : work]);
       turnStart = null;
+      work = null;
     }
     return request(function (stamp) {
       turnStart = performance.now();
@@ -55,7 +58,9 @@ PROBE = r'''
   document.addEventListener('click', () => { if (record.clickAt === null) record.clickAt = performance.now(); }, true);
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (record.clickAt !== null && record.firstFrameAt === null) record.firstFrameAt = performance.now();
+    const now = performance.now();
+    if (turnStart !== null && work === null) work = now - turnStart;
+    if (record.clickAt !== null && record.firstFrameAt === null) record.firstFrameAt = now;
     return put.apply(this, args);
   };
 })();
@@ -79,6 +84,14 @@ def cdp(driver, command, params):
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def summary(frames):
+    total = [ms for ms, _ in frames]
+    work = [w for _, w in frames if w >= 0]
+    return {'frames': len(total), 'median_ms': statistics.median(total), 'p99_ms': percentile(total, 99),
+            'start_hitch_ms': max(total[:3]),
+            'work_median_ms': statistics.median(work) if work else -1}
 
 
 def scene_of(tick):
@@ -113,13 +126,13 @@ def play_whole_show(driver, base, rate):
     frames = driver.js('return window.__moonlarkTiming.frames')
     driver.key('\uE00C')  # Escape
     per_scene, seen_max = {}, -1
-    for ticks, ms in frames:
+    for ticks, ms, work in frames:
         if ticks < 0:
             continue
         if ticks < seen_max - 100 or ticks >= SHOW_END_TICK:
             break  # the end card has reset the clock
         seen_max = max(seen_max, ticks)
-        per_scene.setdefault(scene_of(ticks), []).append(ms)
+        per_scene.setdefault(scene_of(ticks), []).append((ms, work))
     return first_frame, per_scene
 
 
@@ -144,21 +157,20 @@ def main():
             driver.key('\uE00C')
             results[rate] = {
                 'click_to_first_frame_ms': statistics.median(clicks),
-                'scenes': {scene: {'frames': len(ms), 'median_ms': statistics.median(ms),
-                                   'p99_ms': percentile(ms, 99), 'start_hitch_ms': max(ms[:3])}
-                           for scene, ms in per_scene.items()},
+                'scenes': {scene: summary(frames) for scene, frames in per_scene.items()},
             }
     finally:
         driver.quit()
         server.shutdown()
     for rate, r in results.items():
         print('CPU throttling %gx: click to first frame %.1f ms' % (rate, r['click_to_first_frame_ms']))
-        print('  %-20s %7s %9s %8s %10s' % ('scene', 'frames', 'median ms', 'p99 ms', 'hitch ms'))
+        print('  %-20s %7s %9s %8s %10s %14s' % ('scene', 'frames', 'median ms', 'p99 ms', 'hitch ms',
+                                                 'to present ms'))
         for scene, _ in SCENES:
             if scene in r['scenes']:
                 s = r['scenes'][scene]
-                print('  %-20s %7d %9.3f %8.3f %10.2f' % (scene, s['frames'], s['median_ms'], s['p99_ms'],
-                                                         s['start_hitch_ms']))
+                print('  %-20s %7d %9.3f %8.3f %10.2f %14.3f' % (scene, s['frames'], s['median_ms'], s['p99_ms'],
+                                                               s['start_hitch_ms'], s['work_median_ms']))
     if args.json:
         with open(args.json, 'w') as f:
             json.dump(results, f, indent=1)

@@ -326,20 +326,27 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
   EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
 }
 
-// The patch in double-doubles holds the extended form's integers at every
-// tick of the scene with margins, and far past it.
+// The patch of the current edges in both forms: the same column records and
+// row states.
+::testing::AssertionResult patch_forms_agree() {
+  prepare_warp_patch_doubles();
+  const WarpColumns columns = warp_columns;
+  std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
+  prepare_warp_patch_extended();
+  if (std::memcmp(&columns, &warp_columns, sizeof columns) != 0) return ::testing::AssertionFailure() << "columns differ";
+  if (std::memcmp(rows.data(), warp_rows, sizeof warp_rows) != 0) return ::testing::AssertionFailure() << "rows differ";
+  return ::testing::AssertionSuccess();
+}
+
+// The patch in doubles holds the extended form's integers at every tick of
+// the scene with margins, and far past it.
 TEST(WarpPatch, DoubleFormEqualsTheExtendedFormAtEveryTick) {
   std::vector<int32_t> all;
   for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
   for (int32_t t : {0, 4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
   for (int32_t t : all) {
     warp_at(t);
-    prepare_warp_patch_doubles();
-    const WarpColumns columns = warp_columns;
-    std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
-    prepare_warp_patch_extended();
-    ASSERT_EQ(0, std::memcmp(&columns, &warp_columns, sizeof columns)) << "columns, tick " << t;
-    ASSERT_EQ(0, std::memcmp(rows.data(), warp_rows, sizeof warp_rows)) << "rows, tick " << t;
+    ASSERT_TRUE(patch_forms_agree()) << "tick " << t;
   }
 }
 
@@ -358,12 +365,7 @@ TEST(WarpPatch, DoubleFormEqualsTheExtendedFormOnAnyEdges) {
       for (int i = 0; i < kWarpWidth; ++i) edge[i] = {coordinate(), coordinate()};
     for (WarpPoint* edge : {edge_left, edge_right})
       for (int i = 0; i < kWarpHeight; ++i) edge[i] = {coordinate(), coordinate()};
-    prepare_warp_patch_doubles();
-    const WarpColumns columns = warp_columns;
-    std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
-    prepare_warp_patch_extended();
-    ASSERT_EQ(0, std::memcmp(&columns, &warp_columns, sizeof columns)) << "columns, round " << round;
-    ASSERT_EQ(0, std::memcmp(rows.data(), warp_rows, sizeof warp_rows)) << "rows, round " << round;
+    ASSERT_TRUE(patch_forms_agree()) << "round " << round;
   }
 }
 
