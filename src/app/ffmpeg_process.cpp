@@ -1,18 +1,42 @@
 #include "app/ffmpeg_process.h"
 
+#include "app/stop_signals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/messages.h"
+
 extern char** environ;
 
 namespace {
+
+// The command as a shell would take it back: each word in single quotes
+// unless it is plain.
+std::string shell_words(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    if (!line.empty()) line += ' ';
+    const bool plain = !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                         "0123456789-_+=:,./@%") == std::string::npos;
+    if (plain) {
+      line += w;
+      continue;
+    }
+    line += '\'';
+    for (char c : w) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
 
 // Keeps this much of ffmpeg's messages for the failure report.
 constexpr size_t kStderrTailBytes = 4096;
@@ -32,7 +56,8 @@ bool make_pipe(int* read_end, int* write_end) {
 bool write_all(int fd, const uint8_t* p, size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, p, count);
-    if (n < 0 && errno == EINTR) continue;
+    // A stop signal ends the wait for an ffmpeg that does not read.
+    if (n < 0 && errno == EINTR && !stop_requested()) continue;
     if (n <= 0) return false;
     p += n;
     count -= static_cast<size_t>(n);
@@ -72,7 +97,7 @@ FfmpegProcess::~FfmpegProcess() {
 }
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args,
-                          std::string* error) {
+                          std::string* error, const std::string& directory) {
   // A reader that has gone must show up as EPIPE from write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
   int picture_read = -1, stderr_write = -1;
@@ -85,6 +110,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&actions, picture_read, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, stderr_write, 2);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   std::vector<std::string> argv_strings;
   argv_strings.push_back(program);
@@ -92,6 +118,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  if (verbosity() == Verbosity::kVerbose) print_detail("running %s", shell_words(argv_strings).c_str());
 
   int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -120,6 +147,13 @@ bool FfmpegProcess::write_picture(const uint8_t* bytes, size_t count) {
 void FfmpegProcess::stderr_loop() {
   char buffer[4096];
   for (;;) {
+    // Polled, so an abandoned ffmpeg whose own children keep the pipe open
+    // does not keep this thread (and the abort that joins it) waiting.
+    pollfd p{stderr_fd_, POLLIN, 0};
+    if (poll(&p, 1, 100) == 0) {
+      if (abandon_stderr_.load()) break;
+      continue;
+    }
     ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -148,6 +182,11 @@ bool FfmpegProcess::finish(std::string* error) {
   // closes with it.
   int status = 0;
   while (pid_ > 0 && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (stop_requested()) {
+      abort();  // an ffmpeg that hangs does not hold up a stop
+      *error = "stopped";
+      return false;
+    }
   }
   pid_ = -1;
   join_stderr();
@@ -165,11 +204,17 @@ bool FfmpegProcess::finish(std::string* error) {
 void FfmpegProcess::abort() {
   close_picture();
   if (pid_ > 0) {
+    // Asked to end, ffmpeg ends within a few milliseconds; one that does not
+    // within half a second is killed. Only the process started here is
+    // signalled, by its own pid.
     kill(pid_, SIGTERM);
     int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 50) kill(pid_, SIGKILL);
+      usleep(10000);
     }
     pid_ = -1;
   }
+  abandon_stderr_.store(true);
   join_stderr();
 }

@@ -8,13 +8,16 @@
 #include "app/record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/ffmpeg_process.h"
+#include "app/record_command.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
-#include "app/staged_file.h"
+#include "app/stop_signals.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -29,19 +32,20 @@ int record_show(const RecordOptions& options) {
   RecordPlan plan;
   std::string error = make_record_plan(options, &plan);
   if (!error.empty()) {
-    std::fprintf(stderr,
-                 "moonlark: record: %s\nusage: moonlark record FILE (%s) [--size WxH] [--fps N] "
-                 "[--from T] [--to T]; see moonlark record --help\n",
-                 error.c_str(), record_extensions());
+    std::fprintf(stderr, "moonlark: record: %s\n%s\n", error.c_str(), record_usage().c_str());
     return 2;
   }
   const bool sound_only = plan.container == Container::kWav;
   if (!sound_only && !program_on_path("ffmpeg"))
     return fail(options, "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
                          "write a .wav file, which needs no ffmpeg");
-  InterruptGuard interrupt_guard;
-  StagedFile out;
-  if (!out.create(options.file, &error)) return fail(options, error);
+  StopSignalGuard stop_guard;
+  OutputFile out;
+  // Fails now, not after the render, if the file may not be replaced or
+  // its folder cannot take it.
+  if (!out.create(options.file, options.no_clobber ? Replace::kRefused : Replace::kAllowed, &error))
+    return fail(options, error);
+  out.set_durable(true);
   int code = 0;
   bool ok;
   if (sound_only) {
@@ -49,9 +53,10 @@ int record_show(const RecordOptions& options) {
   } else {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
   }
-  if (record_interrupted()) {
-    std::fprintf(stderr, "moonlark: record: interrupted; %s not written\n", options.file.c_str());
-    return 130;
+  if (stop_requested()) {
+    std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", strsignal(stop_signal()),
+                 options.file.c_str());
+    return stop_exit_code();
   }
   if (code != 0) return code;  // the show has said why (ember.cmp missing, ...)
   if (!ok) return fail(options, error);

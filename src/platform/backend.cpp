@@ -2,6 +2,7 @@
 // files, and the two exits.
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/embedded_data.h"
+#include "platform/messages.h"
 
 Backend::Backend() = default;
 Backend::~Backend() = default;
@@ -64,7 +66,16 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;  // not here: look further
+    if (stat(path.c_str(), &st) != 0) {
+      // Not here: look further. But a link that leads nowhere (dangling, or
+      // a loop) is a file the user put here that cannot be read, not an
+      // absent one: the built-in copy would silently stand in for it.
+      const int why = errno;
+      struct stat link {};
+      if (lstat(path.c_str(), &link) != 0) continue;
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       *error = path + " is a directory";
       return false;
@@ -78,9 +89,10 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
       return false;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      *error = path + " cannot be read";
+      *error = path + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
     try {
@@ -93,7 +105,7 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       return false;
     }
     if (in.bad()) {
-      *error = path + " cannot be read";
+      *error = path + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
     *where = path;
@@ -123,6 +135,7 @@ LoadedFile Backend::load_file(const char* name) {
     fatal_exit(text.c_str());
   }
   if (!bytes.empty()) std::memcpy(block.address, bytes.data(), bytes.size());
+  print_detail("%s: %s", name, where.c_str());
   LoadedFile file;
   file.address = block.address;
   file.linear = block.linear;
