@@ -167,7 +167,7 @@ TEST_F(BadInput, SceneDataFile) {
        },
        "--to 2", 1, "ember.cmp cannot be read: Too many levels of symbolic links", Csv::kAbsent},
       {"empty", write_ember({}), "", 1, "\"ember.cmp\" is 0 bytes long", Csv::kAbsent},
-      {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "is 63999 bytes long", Csv::kAbsent},
+      {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "moonlark: Scene data \"ember.cmp\" is 63999 bytes long", Csv::kAbsent},
       {"a directory",
        [](const TempDir& d, std::string*, std::string*) {
          fs::remove(d.file("ember.cmp"));
@@ -201,7 +201,7 @@ TEST_F(BadInput, SceneDataFile) {
   } else {
     rows.push_back({"unreadable (mode 000)",
                     [](const TempDir& d, std::string*, std::string*) { chmod(d.file("ember.cmp").c_str(), 0); },
-                    "", 1, "ember.cmp cannot be read", Csv::kAbsent});
+                    "", 1, "ember.cmp cannot be read (Permission denied)", Csv::kAbsent});
   }
   run_rows(rows);
 }

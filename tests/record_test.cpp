@@ -271,6 +271,29 @@ TEST_F(Record, VideoPicturesAreTheShowsFramesPickedByTime) {
   }
 }
 
+// --no-sound, a window option, is honoured by record: the video keeps its
+// soundtrack, every sample of it silent, as long as the pictures.
+TEST_F(Record, NoSoundWritesASilentSoundtrack) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  for (const std::string& args : {std::string("--no-sound ") + out.file("quiet.mkv"),
+                                  out.file("loud.mkv")}) {
+    SCOPED_TRACE(args);
+    Result r = record(args + " --from 30 --to 31 --size 320x240");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string file = out.file(args.find("quiet") != std::string::npos ? "quiet.mkv" : "loud.mkv");
+    Result pcm = run("ffmpeg -v error -i " + file + " -vn -f s16le -ac 2 -ar 44100 - 2>/dev/null");
+    EXPECT_NEAR(static_cast<double>(pcm.out.size()) / 4, 44100.0, 44100 * 0.03);
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < pcm.out.size(); i += 2)
+      loud += static_cast<int16_t>(static_cast<uint8_t>(pcm.out[i]) | static_cast<uint8_t>(pcm.out[i + 1]) << 8) != 0;
+    if (args.find("quiet") != std::string::npos) {
+      EXPECT_EQ(loud, 0u) << "samples that are not silence";
+    } else if (has_music) {
+      EXPECT_GT(loud, pcm.out.size() / 4) << "the music plays without --no-sound";
+    }
+  }
+}
+
 // A 16:9 size keeps the 4:3 picture between black bars; --stretch fills it.
 // Measured on the first title card's lettering: the columns it inks.
 TEST_F(Record, WideSizesKeepTheFourByThreePictureUnlessStretched) {
@@ -317,6 +340,15 @@ TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
     std::fclose(f);
     chmod(failing.file("ffmpeg").c_str(), 0755);
   }
+  TempDir soundless;   // a PATH whose ffmpeg fails on the sound alone
+  {
+    FILE* f = std::fopen(soundless.file("ffmpeg").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("#!/bin/sh\ncase \"$*\" in *'-f wav'*) echo 'no sound encoder' >&2; exit 3;; esac\n"
+               "exec /usr/bin/ffmpeg \"$@\"\n", f);
+    std::fclose(f);
+    chmod(soundless.file("ffmpeg").c_str(), 0755);
+  }
   TempDir locked;
   chmod(locked.path().c_str(), 0555);
   out.write("not-a-directory", {1});
@@ -331,6 +363,8 @@ TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
   std::vector<Case> cases = {
       {"PATH=" + empty_path.path() + " ", out.file("v.mp4"), "ffmpeg was not found", out.path()},
       {"PATH=" + failing.path() + ":/usr/bin:/bin ", out.file("v.mp4"), "encoder exploded", out.path()},
+      // The failed job is named for what it does.
+      {"PATH=" + soundless.path() + ":/usr/bin:/bin ", out.file("v.mp4"), "the sound job failed", out.path()},
       {"", out.file("missing/v.wav"), "cannot write in", out.path()},
       {"", out.file("not-a-directory/v.mp4"), "cannot write in", out.path()},
       // Found before the render, not by the final rename after it.

@@ -67,12 +67,14 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                "renderer, the export's ffmpeg command lines (default: off)");
   app.add_option("--data-dir", cl->data_dir,
                  "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
-                 "program, then the built-in copies)");
+                 "program, then the built-in copies)")
+      ->type_name("DIR");
   bool no_sound = false, list_devices = false;
   app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
   app.add_option("--audio-device", cl->show.live.audio_device,
                  "Audio output to use (default: the saved setup, else the system's default; see "
-                 "--list-audio-devices)");
+                 "--list-audio-devices)")
+      ->type_name("NAME");
   add_sound_setup_options(app, &cl->show.sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
@@ -97,7 +99,8 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   CLI::App* record_cmd = add_record_command(app, &cl->record);
   app.require_subcommand(0, 1);
   // Set last, so the subcommands' help does not inherit it.
-  app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
+  app.footer("These options may also follow frames or record; those of the window that mean "
+             "nothing there are refused.\nKeys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
              "fullscreen; F12 saves a screenshot in the current directory.");
 
   auto usage_of = [&]() -> std::string {

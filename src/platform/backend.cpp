@@ -149,7 +149,8 @@ MusicHandle Backend::load_module(const char*) { return MusicHandle{}; }
 
 void Backend::fatal_exit(const char* text) {
   video_mode_ = 3;
-  std::fprintf(stderr, "%s\n", text);
+  // The show's own text, after the program's name like every other message.
+  std::fprintf(stderr, "moonlark: %s\n", text);
   std::fflush(stderr);
   throw ProgramExit{1};
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The live window under a virtual display: a scene started with --start plays
-# to the end by itself (exit 0); F12 writes both screenshots; Escape ends the
+# to the end by itself (exit 0), -v saying what it uses; F12 writes both screenshots; Escape ends the
 # show at once with exit 0.
 # usage: live_window.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
@@ -13,8 +13,12 @@ if [[ ${1:-} != --inside ]]; then
   exit
 fi
 exe=$2 work=$3
-# 1. The end card plays to its end (5.3 s) and the program exits 0.
-"$exe" --start end_card > "$work/out1" 2> "$work/err1"
+# 1. The end card plays to its end (5.3 s) and the program exits 0; -v names
+# the renderer, the audio device with its buffer and the data files used.
+"$exe" --start end_card -v > "$work/out1" 2> "$work/err1"
+for says in 'renderer: ' 'sound: audio device .* buffer of [0-9]* frames' 'ember.cmp: ' 'music: '; do
+  grep -q "^moonlark: $says" "$work/err1" || { echo "-v does not say '$says':"; cat "$work/err1"; exit 1; }
+done
 # 2. F12 then Escape, sent to the window through the X server.
 cd "$work"
 "$exe" --start lens_scene > "$work/out2" 2> "$work/err2" &
