@@ -23,6 +23,11 @@ set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 # services and the scenes, plain code over static state.
 file(GLOB MOONLARK_DRIVER_SOURCES CONFIGURE_DEPENDS ${src}/driver/*.cpp)
 file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp ${src}/render3d/*.cpp)
+# The plain forms (*_plain.cpp): each routine's rule as written, which the
+# forms frames use are held to. Only the tests and the benchmarks link them.
+set(MOONLARK_PLAIN_SOURCES ${MOONLARK_SCENE_SOURCES})
+list(FILTER MOONLARK_PLAIN_SOURCES INCLUDE REGEX "_plain\\.cpp$")
+list(FILTER MOONLARK_SCENE_SOURCES EXCLUDE REGEX "_plain\\.cpp$")
 
 # src/platform/: the contract's code that every build has (the backend base,
 # the FPU set-up, the music player, the offline backend) ...
