@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "driver/timeline.h"
-#include "platform/app/show_runner.h"
+#include "app/frames_command.h"
+#include "app/show_runner.h"
 #include "platform/live/live_backend.h"
 
 int moonlark_main(int argc, char** argv);  // main.cpp, renamed in this build

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietBackend backend;
   backend.set_quiet(true);
   backend.set_data_dirs({g_dir});
-  backend.set_ticks_source(&ticks);
+  backend.attach_clock(&ticks);
   set_backend(&backend);
   bool refused = false;
   try {

@@ -19,7 +19,7 @@ struct Show {
     dir.write("ember.cmp", test_picture(picture_size));
     if (with_music) dir.write("moonlark.xm", tiny_xm_module());
     backend.set_data_dirs({dir.path()});
-    backend.set_ticks_source(&ticks);
+    backend.attach_clock(&ticks);
     backend.set_quiet(true);
   }
 };

@@ -35,7 +35,7 @@ TEST(ShowStart, BacksUpToTheStepsThatPrepareTheScene) {
 std::map<int32_t, uint64_t> hash_frames(const ShowStart& start, const char* step, int32_t last_tick) {
   OfflineBackend backend;
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-  backend.set_ticks_source(&ticks);
+  backend.attach_clock(&ticks);
   backend.set_quiet(true);
   std::map<int32_t, uint64_t> hashes;
   backend.on_frame = [&](const OfflineFrame& f) {

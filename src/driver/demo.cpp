@@ -73,6 +73,7 @@ void allocate_buffers() {
 void demo_main() { demo_main_at(ShowStart{}); }
 
 void demo_main_at(const ShowStart& start) {
+  platform_attach_clock(&ticks);
   kit_init();
   kit_setup_menu();  // its result is ignored: no sound still runs the show
   reset_fpu();

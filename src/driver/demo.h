@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // Start-up, the timeline, then shutdown. Never returns: it ends through
 // exit_program (ProgramExit) or fatal_exit.
 [[noreturn]] void demo_main();
@@ -11,14 +13,11 @@ struct ShowStart;
 [[noreturn]] void demo_main_at(const ShowStart& start);
 // Releases everything in order and ends the process with exit code 0.
 [[noreturn]] void shutdown();
-// Adds 1 to ticks. Called by the platform's timer 70.0019 times per second.
+// Adds 1 to ticks. Called by the platform's timer every kTickPeriodClocks
+// (platform.h): 70.0019 times per second.
 void tick_callback();
 void load_scene_data();
 void allocate_buffers();
-
-// 1,193,182 Hz / 17045 = 70.0019 calls per second.
-inline constexpr uint32_t kTickPeriodClocks = 17045;
-inline constexpr double kTimerChipHz = 1193182.0;
 
 // Shutdown's release of the blocks and windows, in its order (scene data, back
 // buffer, buffer_b, buffer_c, buffer_s). Also used by the test harness.

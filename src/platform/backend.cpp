@@ -157,6 +157,7 @@ uint8_t* vga_memory() { return g_backend->vga(); }
 void platform_frame_complete() { g_backend->frame_complete(); }
 void platform_idle_until_retrace() { g_backend->idle_until_retrace(); }
 void platform_note_step(const char* step_name) { g_backend->note_step(step_name); }
+void platform_attach_clock(const std::atomic<int32_t>* ticks) { g_backend->attach_clock(ticks); }
 bool alloc_block(uint32_t bytes, MemoryBlock* block) { return g_backend->alloc_block(bytes, block); }
 void free_block(uint32_t handle) { g_backend->free_block(handle); }
 bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,6 +55,10 @@ class Backend {
   const Dac& dac() const { return dac_; }
   const char* step_name() const { return step_name_; }
   uint8_t video_mode() const { return video_mode_; }
+  // The driver's 70 Hz clock, which frames report (0 before it is attached).
+  void attach_clock(const std::atomic<int32_t>* ticks) { clock_ = ticks; }
+  bool clock_attached() const { return clock_ != nullptr; }
+  int32_t clock_ticks() const { return clock_ ? clock_->load() : 0; }
 
   // Extender services.
   virtual bool alloc_block(uint32_t bytes, MemoryBlock* block);
@@ -95,6 +100,7 @@ class Backend {
   const char* step_name_ = "";
   uint8_t video_mode_ = 3;
   uint8_t volume_ = 128;
+  const std::atomic<int32_t>* clock_ = nullptr;
 
  private:
   std::vector<std::string> data_dirs_;

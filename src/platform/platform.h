@@ -4,6 +4,7 @@
 // the backend in use (live window, offline renderer or a test backend).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +31,9 @@ void platform_frame_complete();
 void platform_idle_until_retrace();
 // Tells the platform which timeline step is drawing (for frame logs).
 void platform_note_step(const char* step_name);
+// Tells the platform where the 70 Hz clock is (for frame logs and the page's
+// display). The driver attaches its ticks before the show starts.
+void platform_attach_clock(const std::atomic<int32_t>* ticks);
 
 // --- the extender's services -------------------------------------------------
 inline constexpr uint32_t kPageSize = 4096;
@@ -94,6 +98,11 @@ void free_module(MusicHandle handle);
 // that starts at a scene.
 void position_music(int32_t ticks);
 using TimerRoutine = void (*)();
+// The timer chip's rate and the show's tick on it: 1,193,182 Hz / 17045 =
+// 70.0019 ticks per second, the one clock every backend keeps.
+inline constexpr double kTimerChipHz = 1193182.0;
+inline constexpr uint32_t kTickPeriodClocks = 17045;
+inline constexpr double kTicksPerSecond = kTimerChipHz / kTickPeriodClocks;
 // The routine is called once per period of the 1,193,182 Hz timer chip.
 void install_timer_callback(TimerRoutine routine, uint32_t period_clocks);
 void remove_timer_callback(TimerRoutine routine);

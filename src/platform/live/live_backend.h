@@ -1,24 +1,23 @@
-// The live backend: an SDL2 window and audio device. The demo's main line runs
-// on its own thread; the process's main thread pumps events and presents the
-// latest complete frame at the display's refresh; a timer thread counts the
-// 70 Hz clock. With sound on, the clock follows the audio device's playback
-// position, so picture and sound cannot drift apart; without sound it follows
-// the wall clock on absolute deadlines.
+// The live backend: an SDL2 window with sound. The demo's main line runs on
+// its own thread; the process's main thread pumps events and presents the
+// latest complete frame at the display's refresh. The clock (live_clock.h),
+// the sound (live_audio.h) and the keyboard and signals (live_input.h) are
+// its parts; this class ties them to the backend interface and keeps the
+// --stats figures and the screenshots.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/backend.h"
 #include "platform/live/frame_mailbox.h"
+#include "platform/live/live_audio.h"
+#include "platform/live/live_clock.h"
+#include "platform/live/live_input.h"
 #include "platform/live/presenter.h"
-#include "platform/xm_player.h"
 
 struct LiveOptions {
   bool sound = true;
@@ -59,20 +58,14 @@ class LiveBackend : public Backend {
     options_.audio_device = audio_device;
   }
 
-  // The last scan code, except that an Escape press is seen at least once
-  // even when it is released before the demo's next look at the port.
-  uint8_t keyboard_byte() override {
-    uint8_t code = escape_pressed_.exchange(false) ? kEscapeMake : keyboard_.load();
-    if (code == kEscapeMake) escape_seen_.store(true);
-    return code;
-  }
-  bool in_retrace() override;
-  void idle_until_retrace() override;
+  uint8_t keyboard_byte() override { return input_.keyboard_byte(); }
+  bool in_retrace() override { return clock_.in_retrace(); }
+  void idle_until_retrace() override { clock_.idle_until_retrace(); }
   void frame_complete() override;
   [[noreturn]] void fatal_exit(const char* text) override;
 
   void kit_init() override;
-  bool kit_setup_menu() override { return audio_device_ != 0; }
+  bool kit_setup_menu() override { return audio_.device_open(); }
   MusicHandle load_module(const char* name) override;
   bool start_module(MusicHandle handle) override;
   void set_music_volume(uint8_t v) override;
@@ -85,49 +78,16 @@ class LiveBackend : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
 
-  int64_t period_index(Clock::time_point t) const;
-  Clock::time_point period_start(int64_t index) const;
-  // Ticks due by now: from the audio playback position when the music plays,
-  // from the wall clock otherwise. Fractional, for the offset figure.
-  double ticks_due(Clock::time_point now) const;
-  double audio_ticks(Clock::time_point now) const;
-  void timer_loop();
   void handle_events();
-  void stop_timer();
   void toggle_fullscreen();
   void save_screenshot();
-  static void audio_callback(void* self, uint8_t* stream, int len);
 
   LiveOptions options_;
   void* window_ = nullptr;  // SDL_Window*
   Presenter presenter_;
-  uint32_t audio_device_ = 0;
-  int audio_buffer_frames_ = 0;
-  XmPlayer player_;
-  bool module_loaded_ = false;
-
-  std::atomic<uint8_t> keyboard_{kEscapeBreak};
-  std::atomic<bool> quit_requested_{false};
-  std::atomic<bool> escape_pressed_{false};
-  std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
-
-  // Retrace and clock: periods of 17045 / 1193182 s from clock_origin_.
-  Clock::duration period_;
-  Clock::time_point clock_origin_;
-  int64_t last_frame_period_ = -1;
-  std::thread timer_thread_;
-  std::mutex timer_mutex_;
-  std::condition_variable timer_cv_;
-  bool timer_stop_ = false;
-  TimerRoutine timer_routine_ = nullptr;
-  std::atomic<int64_t> ticks_fired_{0};
-
-  // The audio position: frames handed to the device, and when the last
-  // callback ran. Written by the audio callback, read by the timer.
-  mutable std::mutex audio_clock_mutex_;
-  int64_t audio_frames_ = 0;
-  Clock::time_point audio_callback_time_;
-  std::atomic<bool> audio_clock_running_{false};
+  LiveAudio audio_;
+  LiveClock clock_{audio_};
+  LiveInput input_;
 
   FrameMailbox mailbox_;
   std::atomic<bool> demo_done_{false};

@@ -19,7 +19,7 @@ uint8_t OfflineBackend::keyboard_byte() { return keyboard_; }
 
 void OfflineBackend::frame_complete() {
   if (on_frame) {
-    OfflineFrame frame{frames_, ticks_value_hint(), step_name_, vga_.data(), &dac_, volume_};
+    OfflineFrame frame{frames_, clock_ticks(), step_name_, vga_.data(), &dac_, volume_};
     on_frame(frame);
   }
   if (escape_frame_ >= 0 && frames_ >= escape_frame_) keyboard_ = kEscapeMake;
@@ -30,9 +30,8 @@ void OfflineBackend::frame_complete() {
     timer_();
     render_tick_audio();
   }
+  if (after_frame) after_frame(frames_ - 1);
 }
-
-int32_t OfflineBackend::ticks_value_hint() const { return ticks_source_ ? ticks_source_->load() : 0; }
 
 void OfflineBackend::render_tick_audio() {
   if (!on_audio) return;

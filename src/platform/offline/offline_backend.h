@@ -4,7 +4,6 @@
 // music is rendered 630 samples (44100 Hz / 70) per tick at the volume in force.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,14 +33,16 @@ class OfflineBackend : public Backend {
   // signed 16-bit). Music is only rendered when this is set.
   std::function<void(const int16_t* samples, int frames)> on_audio;
 
+  // Called once frame `index` is complete and its tick has passed (the clock
+  // has advanced and its sound is rendered); the show runner ends a run here.
+  std::function<void(int64_t index)> after_frame;
+
   // Escape goes down when frame `n` is complete (before its check_escape reads
   // the keyboard); -1: never.
   void press_escape_at_frame(int64_t n) { escape_frame_ = n; }
   int64_t frames_completed() const { return frames_; }
   bool timer_installed() const { return timer_ != nullptr; }
   bool music_playing() const { return playing_; }
-  // The clock the frames report (the driver's ticks).
-  void set_ticks_source(const std::atomic<int32_t>* source) { ticks_source_ = source; }
   // No warnings on stderr (tests that expect a missing module).
   void set_quiet(bool quiet) { quiet_ = quiet; }
 
@@ -59,7 +60,6 @@ class OfflineBackend : public Backend {
 
  private:
   void render_tick_audio();
-  int32_t ticks_value_hint() const;
 
   TimerRoutine timer_ = nullptr;
   int64_t frames_ = 0;
@@ -68,6 +68,5 @@ class OfflineBackend : public Backend {
   void* xmp_ = nullptr;  // xmp_context of the loaded module
   bool playing_ = false;
   std::vector<int16_t> audio_;
-  const std::atomic<int32_t>* ticks_source_ = nullptr;
   bool quiet_ = false;
 };

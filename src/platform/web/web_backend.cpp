@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kTicksPerSecond = 1193182.0 / 17045.0;
 // Without a first audio buffer this long after the clock starts, the page has
 // no working audio output and the clock falls back to the wall clock.
 constexpr double kAudioGraceMs = 1000.0;
@@ -91,7 +90,7 @@ void WebBackend::frame_complete() {
   page_present(rgba, ++frames_presented_);
   page_wait_animation_frame();
   advance_clock();
-  int32_t shown_ticks = timer_ && ticks_source_ ? ticks_source_->load() : -1;
+  int32_t shown_ticks = timer_ && clock_attached() ? clock_ticks() : -1;
   page_note_state(frames_presented_, shown_ticks, (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0));
 }
 

@@ -22,8 +22,6 @@ class WebBackend : public Backend {
   // `playback_time` is when (audio clock, seconds) the first of them is heard.
   const int16_t* render_audio(int frames, double playback_time);
   int32_t frames_presented() const { return frames_presented_; }
-  // The clock the page is told about (the driver's ticks).
-  void set_ticks_source(const std::atomic<int32_t>* source) { ticks_source_ = source; }
   bool music_playing() const { return playing_; }
 
   uint8_t keyboard_byte() override { return keyboard_; }
@@ -52,7 +50,6 @@ class WebBackend : public Backend {
   bool playing_ = false;
   uint8_t keyboard_ = kEscapeBreak;
   int32_t frames_presented_ = 0;
-  const std::atomic<int32_t>* ticks_source_ = nullptr;
 
   TimerRoutine timer_ = nullptr;
   int64_t periods_fired_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/app/record_command.h"
+#include "app/record_command.h"
 
 #include <string>
 

@@ -1,46 +1,25 @@
-#include "platform/app/show_runner.h"
+#include "app/frames_command.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "driver/demo.h"
-#include "driver/shared.h"
+#include "app/show_runner.h"
 #include "driver/timeline.h"
-#include "platform/backend.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
-std::vector<std::string> data_search_path(const std::string& data_dir) {
-  std::vector<std::string> dirs;
-  if (!data_dir.empty()) dirs.push_back(data_dir);
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = '\0';
-    std::string path(exe);
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) dirs.push_back(path.substr(0, slash) + "/data");
-  }
-  return dirs;
-}
-
-int run_show(Backend& backend) { return run_show_at(backend, ShowStart{}); }
-
-int run_show_at(Backend& backend, const ShowStart& start) {
-  set_backend(&backend);
-  int code = 0;
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  set_backend(nullptr);
-  return code;
+CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
+  CLI::App* cmd = app.add_subcommand(
+      "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
+  cmd->add_option("DIR", options->dir, "Existing directory to write into")->required();
+  cmd->add_option("--from", options->from, "First frame to write (default: 0)")
+      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--to", options->to, "Last frame to write (default: the end of the show)")
+      ->check(CLI::NonNegativeNumber);
+  return cmd;
 }
 
 int write_frames(const FramesOptions& options) {
@@ -60,7 +39,6 @@ int write_frames(const FramesOptions& options) {
 
   OfflineBackend backend;
   backend.set_data_dirs(data_search_path(options.data_dir));
-  backend.set_ticks_source(&ticks);
   std::string failure;
   backend.on_frame = [&](const OfflineFrame& frame) {
     if (!failure.empty() || frame.index < options.from) return;
@@ -74,9 +52,9 @@ int write_frames(const FramesOptions& options) {
     }
     std::fprintf(csv, "%lld,%d,%s\n", static_cast<long long>(frame.index), frame.ticks, frame.step);
   };
-  // Past the last frame asked for, Escape ends the show through shutdown.
-  if (options.to >= 0) backend.press_escape_at_frame(options.to);
-  int code = run_show(backend);
+  int code = run_offline_show(backend, ShowStart{}, [&](int64_t frame) {
+    return options.to >= 0 && frame >= options.to;
+  });
   bool csv_ok = std::fflush(csv) == 0;
   csv_ok = std::fclose(csv) == 0 && csv_ok;
   if (!failure.empty() || !csv_ok) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 struct OfflineFrame;
 

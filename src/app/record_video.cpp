@@ -1,4 +1,4 @@
-#include "platform/app/record_video.h"
+#include "app/record_video.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,12 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/app/ffmpeg_arguments.h"
-#include "platform/app/ffmpeg_process.h"
-#include "platform/app/progress_bar.h"
-#include "platform/app/record_pass.h"
-#include "platform/app/record_sound.h"
-#include "platform/app/staged_file.h"
+#include "app/ffmpeg_arguments.h"
+#include "app/ffmpeg_process.h"
+#include "app/progress_bar.h"
+#include "app/record_pass.h"
+#include "app/record_sound.h"
+#include "app/staged_file.h"
 
 namespace {
 

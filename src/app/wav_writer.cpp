@@ -1,4 +1,4 @@
-#include "platform/app/wav_writer.h"
+#include "app/wav_writer.h"
 
 #include <cerrno>
 #include <cstring>

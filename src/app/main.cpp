@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 
 #include "driver/timeline.h"
-#include "platform/app/record.h"
-#include "platform/app/record_command.h"
-#include "platform/app/show_runner.h"
-#include "platform/app/sound_setup.h"
+#include "app/frames_command.h"
+#include "app/record.h"
+#include "app/record_command.h"
+#include "app/show_runner.h"
+#include "app/sound_setup.h"
 #include "platform/live/live_backend.h"
 
 namespace {
@@ -68,13 +69,7 @@ int main(int argc, char** argv) {
                  "program, then the built-in copies)");
 
   FramesOptions frames;
-  CLI::App* frames_cmd = app.add_subcommand(
-      "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
-  frames_cmd->add_option("DIR", frames.dir, "Existing directory to write into")->required();
-  frames_cmd->add_option("--from", frames.from, "First frame to write (default: 0)")
-      ->check(CLI::NonNegativeNumber);
-  frames_cmd->add_option("--to", frames.to, "Last frame to write (default: the end of the show)")
-      ->check(CLI::NonNegativeNumber);
+  CLI::App* frames_cmd = add_frames_command(app, &frames);
   RecordOptions record;
   CLI::App* record_cmd = add_record_command(app, &record);
   app.require_subcommand(0, 1);

@@ -1,4 +1,4 @@
-#include "platform/app/ffmpeg_process.h"
+#include "app/ffmpeg_process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 // Writes the WAV file on `fd`. Returns the number of frames, or -1 with
 // `error` set (or the show's exit code in `code`, or an interrupt).

@@ -1,10 +1,10 @@
-#include "platform/app/record_sound.h"
+#include "app/record_sound.h"
 
 #include <vector>
 
-#include "platform/app/progress_bar.h"
-#include "platform/app/record_pass.h"
-#include "platform/app/wav_writer.h"
+#include "app/progress_bar.h"
+#include "app/record_pass.h"
+#include "app/wav_writer.h"
 #include "platform/offline/offline_backend.h"
 
 namespace {

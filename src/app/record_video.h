@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 // Writes the plan's frames with their sound into `output`. False with a
 // reason on failure (or the show's exit code in `code`, or an interrupt, see

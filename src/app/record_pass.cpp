@@ -1,13 +1,12 @@
-#include "platform/app/record_pass.h"
+#include "app/record_pass.h"
 
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <string>
 
-#include "driver/shared.h"
 #include "driver/timeline.h"
-#include "platform/app/show_runner.h"
+#include "app/show_runner.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
@@ -54,13 +53,13 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   const ShowStart start = start_for_frame(pass->first_frame);
   OfflineBackend backend;
   backend.set_data_dirs(data_search_path(data_dir));
-  backend.set_ticks_source(&ticks);
   bool keep_sound = false;  // the tick that follows a kept frame
+  bool stop_now = false;    // this frame is the last: stopped or interrupted
   backend.on_frame = [&](const OfflineFrame& frame) {
     keep_sound = false;
     if (pass->stopped || record_interrupted()) {
       pass->stopped = true;
-      backend.press_escape_at_frame(frame.index);
+      stop_now = true;
       return;
     }
     if (start.ticks + frame.index < pass->first_frame) return;
@@ -76,12 +75,13 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
       pass->sound_frames += frames;
     };
   }
-  // Escape goes down after the last frame asked for, and the show ends
-  // through its own shutdown.
-  if (pass->end_frame >= 0) backend.press_escape_at_frame(pass->end_frame - 1 - start.ticks);
   // Only a run that renders the music says that it is missing.
   backend.set_quiet(!pass->sound);
-  const int code = run_show_at(backend, start);
+  // The show ends through its own shutdown after the last frame asked for.
+  const int64_t last = pass->end_frame >= 0 ? pass->end_frame - 1 - start.ticks : -1;
+  const int code = run_offline_show(backend, start, [&](int64_t f) {
+    return stop_now || (last >= 0 && f >= last);
+  });
   if (record_interrupted()) pass->stopped = true;
   return code;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 // The arguments after the program name, for one picture segment written to
 // `output` (in segment_container_name()'s format).

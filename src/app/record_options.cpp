@@ -1,4 +1,4 @@
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 #include <cctype>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // ffmpeg) or as the sound alone (.wav, by our own code).
 #pragma once
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 // Returns the exit code: 0 done, 1 a failure (nothing left under the file's
 // name), 2 a usage error, 130 interrupted.

@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/demo.h"
-#include "driver/shared.h"
+#include "app/show_runner.h"
 #include "driver/timeline.h"
-#include "platform/backend.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/web/page.h"
 #include "platform/web/web_backend.h"
@@ -20,18 +18,6 @@ WebBackend* live_backend = nullptr;
 
 // The page's frames between two turns it gets while an offline show runs.
 constexpr int64_t kOfflineFramesPerTurn = 200;
-
-int run_demo(Backend& backend, const ShowStart& start) {
-  set_backend(&backend);
-  int code = 0;
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  set_backend(nullptr);
-  return code;
-}
 
 }  // namespace
 
@@ -62,9 +48,8 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound) {
   ShowStart start;
   if (!find_show_start(scene, &start)) return -1;
   WebBackend backend(sound != 0);
-  backend.set_ticks_source(&ticks);
   live_backend = &backend;
-  int code = run_demo(backend, start);
+  int code = run_show_at(backend, start);
   live_backend = nullptr;
   return code;
 }
@@ -79,7 +64,6 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play_offline(const char* scene, int frame) {
   if (frame < start.ticks) return -2;
   const int64_t local = frame - start.ticks;
   OfflineBackend backend;
-  backend.set_ticks_source(&ticks);
   backend.set_quiet(true);
   backend.on_frame = [&](const OfflineFrame& f) {
     if (f.index == local) {
@@ -91,9 +75,8 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play_offline(const char* scene, int frame) {
       page_yield();
     }
   };
-  // Past the frame asked for, Escape ends the show through shutdown.
-  backend.press_escape_at_frame(local);
-  return run_demo(backend, start);
+  // The show ends through its shutdown once the frame asked for is shown.
+  return run_offline_show(backend, start, [local](int64_t f) { return f >= local; });
 }
 
 EMSCRIPTEN_KEEPALIVE void moonlark_key(int code) {

@@ -1,4 +1,4 @@
-#include "platform/app/sound_setup.h"
+#include "app/sound_setup.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,10 +1,13 @@
 // Runs the show on one backend, catching the exit that ends it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class Backend;
+class OfflineBackend;
 struct ShowStart;
 
 // Data directories in lookup order: --data-dir (if any), then data/ beside
@@ -14,13 +17,9 @@ std::vector<std::string> data_search_path(const std::string& data_dir);
 int run_show(Backend& backend);
 // The same, starting at a scene.
 int run_show_at(Backend& backend, const ShowStart& start);
-
-struct FramesOptions {
-  std::string dir;
-  long long from = 0;
-  long long to = -1;  // -1: to the end of the show
-  std::string data_dir;
-};
-// `moonlark frames`: writes the frames of the offline show as indexed PNGs and
-// frames.csv. Returns the exit code.
-int write_frames(const FramesOptions& options);
+// The same on the offline backend, ending the show through its own shutdown
+// (as Escape would) once `is_last` says so of a completed frame (counted from
+// the run's first frame; its tick and its sound are done by then). An empty
+// `is_last` lets the show run to its end.
+int run_offline_show(OfflineBackend& backend, const ShowStart& start,
+                     const std::function<bool(int64_t frame)>& is_last);

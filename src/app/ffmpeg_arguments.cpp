@@ -1,4 +1,4 @@
-#include "platform/app/ffmpeg_arguments.h"
+#include "app/ffmpeg_arguments.h"
 
 namespace {
 // "file:" keeps ffmpeg from reading a protocol into a name with a colon.

@@ -1,4 +1,4 @@
-#include "platform/app/staged_file.h"
+#include "app/staged_file.h"
 
 #include <cerrno>
 #include <cstdio>

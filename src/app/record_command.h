@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/app/record_options.h"
+#include "app/record_options.h"
 
 // Adds `record FILE [--size] [--fps] [--from] [--to]`, filling `options`.
 // Bad values are parse errors (the usage message and exit code 2).

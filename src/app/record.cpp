@@ -5,16 +5,16 @@
 // them. The offline show is deterministic, so every run sees the same frames;
 // the frame counts are checked all the same. Below 70 fps, pictures are
 // picked by time and the sound stays complete.
-#include "platform/app/record.h"
+#include "app/record.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/app/ffmpeg_process.h"
-#include "platform/app/record_pass.h"
-#include "platform/app/record_sound.h"
-#include "platform/app/record_video.h"
-#include "platform/app/staged_file.h"
+#include "app/ffmpeg_process.h"
+#include "app/record_pass.h"
+#include "app/record_sound.h"
+#include "app/record_video.h"
+#include "app/staged_file.h"
 
 namespace {
 

@@ -1,0 +1,31 @@
+# The program's source lists, floor by floor, shared by the native build
+# (CMakeLists.txt) and the browser build (web/CMakeLists.txt). Set
+# MOONLARK_ROOT to the repository's root before including this file.
+set(src ${MOONLARK_ROOT}/src)
+
+# src/app/: the command line, frames, record and the show runner. main.cpp is
+# the native program's entry, web/web_main.cpp the page's.
+file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp)
+set(MOONLARK_MAIN_SOURCE ${src}/app/main.cpp)
+list(REMOVE_ITEM MOONLARK_APP_SOURCES ${MOONLARK_MAIN_SOURCE})
+set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
+set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
+
+# src/driver/, src/scenes/, src/render3d/: start-up, the timeline, the frame
+# services and the scenes, plain code over static state.
+file(GLOB MOONLARK_DRIVER_SOURCES CONFIGURE_DEPENDS ${src}/driver/*.cpp)
+file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp ${src}/render3d/*.cpp)
+
+# src/platform/: the contract's code that every build has (the backend base,
+# the FPU set-up, the music player, the offline backend) ...
+set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cpp
+  ${src}/platform/xm_player.cpp)
+file(GLOB offline_sources CONFIGURE_DEPENDS ${src}/platform/offline/*.cpp)
+list(APPEND MOONLARK_PLATFORM_SOURCES ${offline_sources})
+# ... what only the native program has (PNG files, screenshots, the saved
+# sound setup) ...
+file(GLOB MOONLARK_NATIVE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${src}/platform/*.cpp)
+list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${MOONLARK_PLATFORM_SOURCES})
+# ... and the two live backends: the SDL2 window and the web page.
+file(GLOB MOONLARK_LIVE_SOURCES CONFIGURE_DEPENDS ${src}/platform/live/*.cpp)
+set(MOONLARK_WEB_BACKEND_SOURCES ${src}/platform/web/web_backend.cpp ${src}/platform/web/page.cpp)

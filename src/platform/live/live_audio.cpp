@@ -1,0 +1,127 @@
+#include "platform/live/live_audio.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Audio buffer: 512 frames (11.6 ms) keeps the added output latency low.
+constexpr int kAudioBufferFrames = 512;
+
+}  // namespace
+
+void LiveAudio::open(const std::string& device_name) {
+  if (device_) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "moonlark: no sound (%s); the show runs silently\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = XmPlayer::kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kAudioBufferFrames;
+  want.callback = &LiveAudio::callback;
+  want.userdata = this;
+  const char* device = device_name.empty() ? nullptr : device_name.c_str();
+  device_ = SDL_OpenAudioDevice(device, 0, &want, &have, 0);
+  if (device_ == 0) {
+    std::fprintf(stderr, "moonlark: cannot open audio device %s%s%s (%s); the show runs silently\n",
+                 device ? "\"" : "", device ? device : "(default)", device ? "\"" : "", SDL_GetError());
+    return;
+  }
+  buffer_frames_ = have.samples;
+}
+
+void LiveAudio::close() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  player_.release();
+}
+
+void LiveAudio::callback(void* self, uint8_t* stream, int len) {
+  auto* audio = static_cast<LiveAudio*>(self);
+  int frames = len / 4;
+  audio->player_.render(reinterpret_cast<int16_t*>(stream), frames);
+  std::lock_guard<std::mutex> lock(audio->position_mutex_);
+  audio->frames_ += frames;
+  audio->callback_time_ = Clock::now();
+}
+
+double LiveAudio::played_ticks(Clock::time_point now) const {
+  std::lock_guard<std::mutex> lock(position_mutex_);
+  // What the device has played: the frames handed over before the last
+  // callback's buffer, plus the time since that callback, never past the
+  // end of what it was given.
+  double since = std::chrono::duration<double>(now - callback_time_).count();
+  double played = static_cast<double>(frames_ - buffer_frames_) + since * XmPlayer::kSampleRate;
+  double limit = static_cast<double>(frames_);
+  if (played > limit) played = limit;
+  if (played < 0) played = 0;
+  return played / XmPlayer::kSampleRate * kTicksPerSecond;
+}
+
+void LiveAudio::restart_position() {
+  std::lock_guard<std::mutex> lock(position_mutex_);
+  frames_ = 0;
+  callback_time_ = Clock::now();
+}
+
+bool LiveAudio::load(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (device_) SDL_LockAudioDevice(device_);
+  bool ok = player_.load(bytes, error);
+  if (device_) SDL_UnlockAudioDevice(device_);
+  if (ok) module_loaded_ = true;
+  return ok;
+}
+
+bool LiveAudio::start() {
+  if (!module_loaded_ || !device_) return false;
+  SDL_LockAudioDevice(device_);
+  bool ok = player_.start();
+  restart_position();
+  SDL_UnlockAudioDevice(device_);
+  clock_running_.store(ok);
+  SDL_PauseAudioDevice(device_, 0);
+  return ok;
+}
+
+void LiveAudio::position(int32_t ticks) {
+  if (!device_ || ticks <= 0) return;
+  // libxmp seeks only to the start of an order, so the music is rendered
+  // ahead and the samples dropped.
+  auto frames = static_cast<int64_t>(std::llround(ticks * XmPlayer::kSampleRate / kTicksPerSecond));
+  SDL_LockAudioDevice(device_);
+  player_.skip(frames);
+  restart_position();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void LiveAudio::set_volume(uint8_t v) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  player_.set_volume(v);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void LiveAudio::stop() {
+  clock_running_.store(false);
+  if (!device_) return;
+  // Silence the device before the module goes.
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_LockAudioDevice(device_);
+  player_.stop();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void LiveAudio::release() {
+  if (!module_loaded_) return;
+  if (device_) SDL_LockAudioDevice(device_);
+  player_.release();
+  module_loaded_ = false;
+  if (device_) SDL_UnlockAudioDevice(device_);
+}

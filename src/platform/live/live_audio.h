@@ -1,0 +1,65 @@
+// The live window's sound: an SDL2 audio device fed by the XM player from the
+// device's own callback thread, and the playback position it has reached,
+// which the live clock follows so picture and sound cannot drift apart.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/xm_player.h"
+
+class LiveAudio {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  LiveAudio() = default;
+  ~LiveAudio() { close(); }
+  LiveAudio(const LiveAudio&) = delete;
+  LiveAudio& operator=(const LiveAudio&) = delete;
+
+  // Opens the output (empty `device`: the system's default). On failure a
+  // warning goes to stderr and the show runs silently.
+  void open(const std::string& device);
+  // Closes the device and releases the module; safe to call twice.
+  void close();
+  bool device_open() const { return device_ != 0; }
+  int buffer_frames() const { return buffer_frames_; }
+
+  // False (with a reason) if the bytes are not a module.
+  bool load(const std::vector<uint8_t>& bytes, std::string* error);
+  bool module_loaded() const { return module_loaded_; }
+  // Starts the loaded module on the device; false when there is no device
+  // or no module.
+  bool start();
+  // Moves the music on to where it plays at `ticks`.
+  void position(int32_t ticks);
+  void set_volume(uint8_t v);
+  // Silences the device, then stops the module.
+  void stop();
+  void release();
+
+  // True while the started music plays: the clock then follows it.
+  bool clock_running() const { return clock_running_.load(); }
+  // Ticks of music the device has played by `now` (fractional).
+  double played_ticks(Clock::time_point now) const;
+
+ private:
+  static void callback(void* self, uint8_t* stream, int len);
+  void restart_position();
+
+  uint32_t device_ = 0;  // SDL_AudioDeviceID
+  int buffer_frames_ = 0;
+  XmPlayer player_;
+  bool module_loaded_ = false;
+
+  // The audio position: frames handed to the device, and when the last
+  // callback ran. Written by the audio callback, read by the timer.
+  mutable std::mutex position_mutex_;
+  int64_t frames_ = 0;
+  Clock::time_point callback_time_;
+  std::atomic<bool> clock_running_{false};
+};

@@ -1,0 +1,91 @@
+#include "platform/live/live_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The share of each 70 Hz period during which the virtual retrace is active.
+constexpr auto kRetraceLength = std::chrono::microseconds(1200);
+
+}  // namespace
+
+LiveClock::LiveClock(const LiveAudio& audio)
+    : audio_(audio),
+      period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kTicksPerSecond))),
+      origin_(Clock::now()) {}
+
+int64_t LiveClock::period_index(Clock::time_point t) const { return (t - origin_) / period_; }
+
+LiveClock::Clock::time_point LiveClock::period_start(int64_t index) const { return origin_ + period_ * index; }
+
+bool LiveClock::in_retrace() const {
+  Clock::time_point now = Clock::now();
+  return now - period_start(period_index(now)) < kRetraceLength;
+}
+
+void LiveClock::idle_until_retrace() const {
+  std::this_thread::sleep_until(period_start(period_index(Clock::now()) + 1));
+}
+
+void LiveClock::hold_to_one_frame_per_period() {
+  int64_t now_period = period_index(Clock::now());
+  if (now_period == last_frame_period_) {
+    std::this_thread::sleep_until(period_start(now_period + 1));
+    now_period = period_index(Clock::now());
+  }
+  last_frame_period_ = now_period;
+}
+
+double LiveClock::ticks_due(Clock::time_point now) const {
+  if (audio_.clock_running()) return audio_.played_ticks(now);
+  return std::chrono::duration<double>(now - origin_).count() * kTicksPerSecond;
+}
+
+void LiveClock::start(TimerRoutine routine) {
+  stop();
+  origin_ = Clock::now();
+  last_frame_period_ = -1;
+  routine_ = routine;
+  ticks_fired_.store(0);
+  stop_ = false;
+  thread_ = std::thread([this] { timer_loop(); });
+}
+
+void LiveClock::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  routine_ = nullptr;
+}
+
+void LiveClock::timer_loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    // Every tick that is due fires, however late the wake-up: the clock is
+    // caught up, never slowed. With sound, a tick is due once the playback
+    // position is nearer to it than to the one before.
+    Clock::time_point now = Clock::now();
+    double position = ticks_due(now);
+    bool audio = audio_.clock_running();
+    int64_t due = static_cast<int64_t>(std::floor(audio ? position + 0.5 : position));
+    while (ticks_fired_.load() < due) {
+      routine_();
+      ticks_fired_.fetch_add(1);
+    }
+    Clock::time_point next;
+    if (audio) {
+      // Wake when the position reaches the next tick's midpoint; the audio
+      // callback's jitter is caught at the next wake-up.
+      double wait = (static_cast<double>(ticks_fired_.load()) + 0.5 - position) / kTicksPerSecond;
+      wait = std::clamp(wait, 0.0002, 0.005);
+      next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+    } else {
+      next = period_start(ticks_fired_.load() + 1);
+    }
+    cv_.wait_until(lock, next, [this] { return stop_; });
+  }
+}

@@ -1,0 +1,60 @@
+// The live window's 70 Hz clock and virtual retrace. A timer thread calls the
+// driver's routine once for every tick that is due. With the music playing,
+// ticks follow the audio device's playback position; without it they follow
+// the wall clock on absolute deadlines, periods of 17045 / 1,193,182 s from
+// the moment the routine was installed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/live/live_audio.h"
+#include "platform/platform.h"
+
+class LiveClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit LiveClock(const LiveAudio& audio);
+  ~LiveClock() { stop(); }
+  LiveClock(const LiveClock&) = delete;
+  LiveClock& operator=(const LiveClock&) = delete;
+
+  // Restarts the clock from now and calls `routine` on the timer thread for
+  // every tick due from here on.
+  void start(TimerRoutine routine);
+  // Stops the timer thread; safe to call twice.
+  void stop();
+  int64_t ticks_fired() const { return ticks_fired_.load(); }
+
+  // The virtual retrace: the first 1.2 ms of every period.
+  bool in_retrace() const;
+  void idle_until_retrace() const;
+  // Called once per complete frame: a frame drawn in the same period as the
+  // one before waits for the next period, so loops that never wait for the
+  // retrace do not burn a core.
+  void hold_to_one_frame_per_period();
+
+ private:
+  int64_t period_index(Clock::time_point t) const;
+  Clock::time_point period_start(int64_t index) const;
+  // Ticks due by now: from the audio playback position when the music plays,
+  // from the wall clock otherwise. Fractional.
+  double ticks_due(Clock::time_point now) const;
+  void timer_loop();
+
+  const LiveAudio& audio_;
+  Clock::duration period_;
+  Clock::time_point origin_;
+  int64_t last_frame_period_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  TimerRoutine routine_ = nullptr;
+  std::atomic<int64_t> ticks_fired_{0};
+};

@@ -1,0 +1,74 @@
+#include "platform/live/live_input.h"
+
+#include <SDL.h>
+
+namespace {
+
+std::atomic<int> g_signal{0};
+void on_signal(int sig) { g_signal.store(sig); }
+
+// Scan codes (set 1) for the keys a user is likely to press; the port only
+// has to tell Escape from everything else.
+uint8_t scan_code_set1(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_LCTRL: return 0x1D;
+    case SDL_SCANCODE_LSHIFT: return 0x2A;
+    case SDL_SCANCODE_RSHIFT: return 0x36;
+    case SDL_SCANCODE_LALT: return 0x38;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    default:
+      if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1));
+      if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return static_cast<uint8_t>(0x3B + (sc - SDL_SCANCODE_F1));
+      return 0x5A;  // some other key: anything but Escape
+  }
+}
+
+}  // namespace
+
+void LiveInput::key_down(int sdl_scancode) {
+  if (quit_requested_.load()) return;
+  auto sc = static_cast<SDL_Scancode>(sdl_scancode);
+  keyboard_.store(scan_code_set1(sc));
+  if (sc == SDL_SCANCODE_ESCAPE) escape_pressed_.store(true);
+}
+
+void LiveInput::key_up(int sdl_scancode) {
+  if (quit_requested_.load()) return;
+  keyboard_.store(static_cast<uint8_t>(scan_code_set1(static_cast<SDL_Scancode>(sdl_scancode)) | 0x80));
+}
+
+void LiveInput::request_quit() {
+  quit_requested_.store(true);
+  keyboard_.store(kEscapeMake);
+}
+
+void LiveInput::frame_complete() {
+  if (quit_requested_.load()) keyboard_.store(kEscapeMake);
+}
+
+void LiveInput::check_signals() {
+  if (g_signal.load() != 0 && !quit_requested_.load()) request_quit();
+}
+
+void LiveInput::reset_for_next_show() {
+  if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
+}
+
+void LiveInput::watch_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &old_int_);
+  sigaction(SIGTERM, &action, &old_term_);
+}
+
+void LiveInput::restore_signals() {
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+}
+
+int LiveInput::caught_signal() { return g_signal.load(); }

@@ -1,0 +1,51 @@
+// The live window's keyboard as the demo reads it from the keyboard port, and
+// the other ways a user ends the show: the window's close button, SIGINT and
+// SIGTERM. Events are handed in by the main thread; the demo thread reads the
+// port.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+class LiveInput {
+ public:
+  // The last scan code, except that an Escape press is seen at least once
+  // even when it is released before the demo's next look at the port.
+  uint8_t keyboard_byte() {
+    uint8_t code = escape_pressed_.exchange(false) ? kEscapeMake : keyboard_.load();
+    if (code == kEscapeMake) escape_seen_.store(true);
+    return code;
+  }
+  // A key went down or up (an SDL_Scancode; repeats are not passed on).
+  void key_down(int sdl_scancode);
+  void key_up(int sdl_scancode);
+  // The window's close button or a signal: Escape is held from now on.
+  void request_quit();
+  // Called once per complete frame: a quit requested holds Escape down.
+  void frame_complete();
+  // Turns a signal caught since watch_signals() into a quit request.
+  void check_signals();
+
+  // True once the user asked to end the show (Escape, the window's close
+  // button, a signal).
+  bool user_quit() const { return quit_requested_.load() || escape_seen_.load(); }
+  // Puts the keyboard back to "Escape released" for another show (--loop).
+  void reset_for_next_show();
+
+  // SIGINT and SIGTERM are caught while a show runs (they end it the way
+  // Escape does); the previous handlers come back with restore_signals().
+  void watch_signals();
+  void restore_signals();
+  // The signal caught, 0 if none.
+  static int caught_signal();
+
+ private:
+  std::atomic<uint8_t> keyboard_{kEscapeBreak};
+  std::atomic<bool> quit_requested_{false};
+  std::atomic<bool> escape_pressed_{false};
+  std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
+  struct sigaction old_int_ {}, old_term_ {};
+};
