@@ -17,7 +17,6 @@ void BM_WholeOfflineShow(benchmark::State& state) {
   for (auto _ : state) {
     OfflineBackend backend;
     backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-    backend.attach_clock(&ticks);
     set_backend(&backend);
     try {
       demo_main();

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/timeline.h"
 #include "app/frames_command.h"
 #include "app/show_runner.h"
+#include "driver/timeline.h"
 #include "platform/live/live_backend.h"
 
 int moonlark_main(int argc, char** argv);  // main.cpp, renamed in this build

@@ -28,7 +28,6 @@ TEST(Endurance, FiftyWholeShowsKeepMemoryFlat) {
   for (int show = 1; show <= kShows; ++show) {
     OfflineBackend backend;
     backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-    backend.attach_clock(&ticks);
     // The music is rendered too, one tick of it after every frame.
     int64_t samples = 0;
     backend.on_audio = [&](const int16_t*, int frames) { samples += frames; };

@@ -8,6 +8,7 @@
 #include "driver/shared.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
+#include "scenes/opening/cards.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -35,7 +36,6 @@ TEST(ShowStart, BacksUpToTheStepsThatPrepareTheScene) {
 std::map<int32_t, uint64_t> hash_frames(const ShowStart& start, const char* step, int32_t last_tick) {
   OfflineBackend backend;
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-  backend.attach_clock(&ticks);
   backend.set_quiet(true);
   std::map<int32_t, uint64_t> hashes;
   backend.on_frame = [&](const OfflineFrame& f) {
@@ -65,14 +65,34 @@ TEST(ShowStart, ASceneStartedDirectlyDrawsTheFramesOfTheWholeShow) {
   for (const char* scene : {"warp_scene", "lens_scene", "swirl_scene", "ripple_scene"}) {
     ShowStart start;
     ASSERT_TRUE(find_show_start(scene, &start));
-    // A black stand-in shows whatever palette the step before it left.
-    if (!timeline[find_timeline_step(scene)].built) continue;
     int32_t last = start.ticks + 40;
     auto direct = hash_frames(start, scene, last);
     auto from_top = hash_frames(whole, scene, last);
     ASSERT_EQ(direct.size(), 41u) << scene;
     EXPECT_EQ(direct, from_top) << scene;
   }
+}
+
+// The show ends where the timeline says: a show started at the end card draws
+// the card's frames and stops, at show_end_tick() in whole-show frames.
+TEST(ShowStart, TheShowEndsAtShowEndTick) {
+  ShowStart start;
+  ASSERT_TRUE(find_show_start("end_card", &start));
+  OfflineBackend backend;
+  backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
+  backend.set_quiet(true);
+  set_backend(&backend);
+  int code = -1;
+  try {
+    demo_main_at(start);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  set_backend(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(backend.frames_completed(), kEndCardTicks);
+  EXPECT_EQ(show_end_tick(), start.ticks + backend.frames_completed());
+  EXPECT_EQ(show_end_tick(), 9447);  // 2 min 15 s at 70 Hz, as the show is written
 }
 
 }  // namespace

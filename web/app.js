@@ -31,7 +31,6 @@
     music: false,         // music plays
     audioBuffers: 0,      // audio buffers filled with music
     exitCode: null,
-    sceneBuilt: null,     // the ?start= scene is built (not a stand-in)
     error: null,
   };
   window.moonlark = status;
@@ -196,7 +195,6 @@
       return;
     }
     status.state = 'ready';
-    status.sceneBuilt = module.ccall('moonlark_scene_built', 'number', ['string'], [startScene]) === 1;
     if (offline) playOffline();
     else showStartScreen('click to start', false);
   }, function (e) { fail('The show cannot load: ' + e); });

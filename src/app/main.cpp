@@ -1,27 +1,20 @@
-// moonlark: plays the show in a window, or renders it offline.
+// moonlark: the command line. Plays the show in a window (live_show.h), or
+// renders it offline (frames_command.h, record.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
-#include "driver/timeline.h"
 #include "app/frames_command.h"
+#include "app/live_show.h"
 #include "app/record.h"
 #include "app/record_command.h"
-#include "app/show_runner.h"
 #include "app/sound_setup.h"
+#include "driver/timeline.h"
 #include "platform/live/live_backend.h"
 
 namespace {
-
-std::string unbuilt_steps_note() {
-  std::string names;
-  for (size_t i = 0; i < timeline_length; ++i)
-    if (!timeline[i].built) names += std::string(names.empty() ? "" : ", ") + timeline[i].name;
-  if (names.empty()) return "";
-  return "\nNot yet built (a black screen or nothing in their slot): " + names + ".";
-}
 
 bool is_directory(const std::string& path) {
   struct stat st {};
@@ -33,7 +26,7 @@ bool is_directory(const std::string& path) {
 int main(int argc, char** argv) {
   CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
   app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory." + unbuilt_steps_note());
+             "fullscreen; F12 saves a screenshot in the current directory.");
   app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
 
   LiveOptions live;
@@ -112,33 +105,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
-  ShowStart start;
-  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &start);
-  sound_setup.no_sound = no_sound;
-  sound_setup.audio_device = live.audio_device;
-  sound_setup.audio_device_given = app.count("--audio-device") > 0;
-  SetupChoice sound_choice;
-  if (auto code = initial_sound_choice(sound_setup, &sound_choice)) return *code;
-  live.sound = sound_choice.sound;
-  live.audio_device = sound_choice.audio_device;
-  LiveBackend backend(live);
-  std::string error;
-  if (!backend.open(&error)) {
-    std::fprintf(stderr,
-                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR'.\n",
-                 error.c_str());
-    return 1;
-  }
-  if (auto code = run_sound_setup(backend, sound_setup, &sound_choice)) return *code;
-  backend.set_data_dirs(data_search_path(data_dir));
-  int code = backend.run([&] {
-    int show_code;
-    do {
-      backend.reset_for_next_show();
-      show_code = run_show_at(backend, start);
-    } while (loop && show_code == 0 && !backend.user_quit());
-    return show_code;
-  });
-  if (live.stats) backend.print_stats();
-  return code;
+  LiveShowOptions show;
+  show.live = live;
+  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &show.start);
+  show.loop = loop;
+  show.data_dir = data_dir;
+  show.sound_setup = sound_setup;
+  show.sound_setup.no_sound = no_sound;
+  show.sound_setup.audio_device = live.audio_device;
+  show.sound_setup.audio_device_given = app.count("--audio-device") > 0;
+  return play_live_show(show);
 }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kMaxWidth = 7680, kMaxHeight = 4320, kMinSide = 16;
-constexpr int64_t kEndCardFrames = 113 + 256;
 
 bool parse_int(const std::string& text, long* value) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
@@ -123,12 +122,6 @@ std::string parse_show_position(const std::string& text, bool is_end, int64_t* f
   return "";
 }
 
-int64_t whole_show_frames() {
-  ShowStart end_card;
-  find_show_start("end_card", &end_card);
-  return end_card.ticks + kEndCardFrames;
-}
-
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   std::string error = container_for(options.file, &plan->container);
   if (error.empty()) error = parse_size(options.size, &plan->width, &plan->height);
@@ -139,7 +132,7 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   if (error.empty() && !options.from.empty()) error = parse_show_position(options.from, false, &plan->first_frame);
   if (error.empty() && !options.to.empty()) error = parse_show_position(options.to, true, &plan->end_frame);
   if (!error.empty()) return error;
-  const int64_t length = whole_show_frames();
+  const int64_t length = show_end_tick();
   if (plan->end_frame >= length) plan->end_frame = -1;
   if (plan->first_frame >= length)
   {

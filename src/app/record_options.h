@@ -40,8 +40,5 @@ std::string parse_show_position(const std::string& text, bool is_end, int64_t* f
 // The whole plan; the error is a usage error (exit 2).
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan);
 
-// Frames in a whole show: the end card starts at a fixed tick and lasts its
-// 113 pulse and 256 fade ticks.
-int64_t whole_show_frames();
 // The extensions `record` writes, for messages.
 const char* record_extensions();

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <string>
 
-#include "driver/timeline.h"
 #include "app/show_runner.h"
+#include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
@@ -88,7 +88,7 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
 
 void frame_to_rgb(const OfflineFrame& frame, uint8_t* out) {
   std::array<uint8_t, 768> colours;
-  for (int i = 0; i < 768; ++i) colours[i] = dac_to_8bit(frame.dac->colours[i]);
+  for (int i = 0; i < 768; ++i) colours[i] = dac_to_rgb8(frame.dac->colours[i]);
   for (int p = 0; p < 64000; ++p, out += 3) {
     const uint8_t* c = &colours[frame.screen[p] * 3];
     out[0] = c[0];

@@ -47,7 +47,7 @@ class InterruptGuard {
 bool record_interrupted();
 
 // The picture of a frame as RGB24 (64000 x 3 bytes), DAC components widened
-// to 8 bits as (c << 2) | (c >> 4).
+// by dac_to_rgb8.
 void frame_to_rgb(const OfflineFrame& frame, uint8_t* out);
 // Output pictures up to and including source frame s (counted from the first
 // recorded frame): output picture j shows the frame on screen at time j / fps.

@@ -5,6 +5,7 @@
 #include "app/progress_bar.h"
 #include "app/record_pass.h"
 #include "app/wav_writer.h"
+#include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 
 namespace {
@@ -20,7 +21,7 @@ int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool 
   pass.first_frame = plan.first_frame;
   pass.end_frame = plan.end_frame;
   pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
-  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
   ProgressBar bar(show_progress ? expected : 0, kShowFps);
   if (show_progress) pass.progress = [&](int64_t kept) { bar.update(kept); };
   *code = run_record_pass(options.data_dir, &pass);

@@ -18,6 +18,7 @@
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/staged_file.h"
+#include "driver/timeline.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     return false;
   }
 
-  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : whole_show_frames()) - plan.first_frame;
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
   const int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
   const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
   // The temporary files sit beside the output under names of our own

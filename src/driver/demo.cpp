@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/seek.h"
 #include "driver/shared.h"
 #include "driver/timeline.h"
 #include "platform/platform.h"
@@ -37,7 +38,10 @@ uint8_t* alloc_or_die(uint32_t bytes, uint32_t* handle) {
 
 }  // namespace
 
-void tick_callback() { ticks.fetch_add(1, std::memory_order_relaxed); }
+void tick_callback() {
+  ticks.fetch_add(1, std::memory_order_relaxed);
+  seek_note_clock_tick();
+}
 
 void load_scene_data() {
   LoadedFile file = load_file(kSceneDataName);
@@ -73,6 +77,7 @@ void allocate_buffers() {
 void demo_main() { demo_main_at(ShowStart{}); }
 
 void demo_main_at(const ShowStart& start) {
+  seek_reset();
   platform_attach_clock(&ticks);
   kit_init();
   kit_setup_menu();  // its result is ignored: no sound still runs the show
@@ -91,8 +96,19 @@ void demo_main_at(const ShowStart& start) {
   // begins in a whole show.
   if (start.ticks > 0) position_music(start.ticks);
   ticks.store(start.ticks);
+  seek_capture_startup();
   install_timer_callback(tick_callback, kTickPeriodClocks);
-  run_timeline(start.first_step);
+  size_t step = start.seek_frame >= 0 ? begin_seek(start.seek_frame) : start.first_step;
+  // A seek unwinds the running scene and restarts the timeline where its
+  // target can be reached (driver/seek.h).
+  for (;;) {
+    try {
+      run_timeline(step);
+      break;
+    } catch (const SeekRequest& request) {
+      step = begin_seek(request.frame);
+    }
+  }
   shutdown();
 }
 

@@ -4,17 +4,22 @@
 
 #include "driver/demo.h"
 #include "driver/main_palette.h"
+#include "driver/seek.h"
 #include "driver/shared.h"
 #include "platform/platform.h"
 
 void check_escape() {
+  // A frame replayed on the way to a seek's target is never shown.
+  if (seek_frame_drawn()) return;
   platform_frame_complete();
   // The port holds the last code the keyboard sent: Escape counts while it is
   // held and nothing else has been pressed or released since.
   if (port_read(kKeyboardDataPort) == kEscapeMake) shutdown();
+  seek_poll();
 }
 
 void wait_retrace() {
+  if (seek_replaying()) return;  // replayed frames do not wait for the display
   while ((port_read(kInputStatusPort) & kRetraceBit) == 0) platform_idle_until_retrace();
 }
 

@@ -4,9 +4,12 @@
 #include "driver/timeline.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "driver/frame_services.h"
+#include "driver/seek.h"
 #include "driver/shared.h"
+#include "driver/show_position.h"
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
 #include "render3d/twin_capsule_scene.h"
@@ -31,25 +34,25 @@ void brightness_0() { set_brightness(0); }
 }  // namespace
 
 const TimelineStep timeline[] = {
-    {"title_cards", title_cards, true},
-    {"upload_blob_palette", upload_blob_palette, true},
-    {"blob_curve_scene", blob_curve_scene, true},
-    {"set_brightness", brightness_0, true},
-    {"warp_scene", warp_scene, true},
-    {"clear_screen", clear_screen, true},
-    {"refraction_scene", refraction_scene, true},
-    {"build_lens_distances", build_lens_distances, true},
-    {"lens_scene", lens_scene, true},
-    {"morphing_ring_scene", morphing_ring_scene, true},
-    {"twin_capsule_scene", twin_capsule_scene, true},
-    {"colour_255_white", colour_255_white, true},
-    {"build_swirl_rings", build_swirl_rings, true},
-    {"clear_screen", clear_screen, true},
-    {"set_brightness", brightness_0, true},
-    {"swirl_scene", swirl_scene, true},
-    {"show_greetings_caption", show_greetings_caption, true},
-    {"ripple_scene", ripple_scene, true},
-    {"end_card", end_card, true},
+    {"title_cards", title_cards},
+    {"upload_blob_palette", upload_blob_palette},
+    {"blob_curve_scene", blob_curve_scene},
+    {"set_brightness", brightness_0},
+    {"warp_scene", warp_scene},
+    {"clear_screen", clear_screen},
+    {"refraction_scene", refraction_scene},
+    {"build_lens_distances", build_lens_distances},
+    {"lens_scene", lens_scene},
+    {"morphing_ring_scene", morphing_ring_scene},
+    {"twin_capsule_scene", twin_capsule_scene},
+    {"colour_255_white", colour_255_white},
+    {"build_swirl_rings", build_swirl_rings},
+    {"clear_screen", clear_screen},
+    {"set_brightness", brightness_0},
+    {"swirl_scene", swirl_scene},
+    {"show_greetings_caption", show_greetings_caption},
+    {"ripple_scene", ripple_scene},
+    {"end_card", end_card},
 };
 const size_t timeline_length = sizeof(timeline) / sizeof(timeline[0]);
 
@@ -59,6 +62,7 @@ void run_startup_precalculations() {
 
 void run_timeline(size_t first) {
   for (size_t i = first; i < timeline_length; ++i) {
+    seek_note_step(i);
     platform_note_step(timeline[i].name);
     timeline[i].run();
   }
@@ -70,40 +74,28 @@ size_t find_timeline_step(const char* name) {
   return timeline_length;
 }
 
-namespace {
-struct SceneEntry {
-  const char* name;
-  int32_t entry_tick;  // the tick of the scene's first frame in a whole show
-};
-// Each scene starts on the tick after the previous one's end test, so these
-// follow from the end ticks: ">= N" ends give N, "> N" ends give N + 1. The
-// end card resets ticks itself.
-constexpr SceneEntry kSceneEntries[] = {
-    {"title_cards", 0},         {"blob_curve_scene", 888},   {"warp_scene", 1777},
-    {"refraction_scene", 2657}, {"lens_scene", 3585},        {"morphing_ring_scene", 4353},
-    {"twin_capsule_scene", 5273}, {"swirl_scene", 6193},     {"ripple_scene", 7763},
-    {"end_card", 9078},
-};
-}  // namespace
-
 const char* const show_scene_names[] = {
     "title_cards",         "blob_curve_scene",   "warp_scene",  "refraction_scene", "lens_scene",
     "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
 };
 const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
 
+int64_t show_end_tick() { return kShowFrames; }
+
 bool find_show_start(const char* name, ShowStart* start) {
-  for (size_t k = 0; k < sizeof(kSceneEntries) / sizeof(kSceneEntries[0]); ++k) {
-    if (std::strcmp(kSceneEntries[k].name, name) != 0) continue;
+  // Each scene starts on the tick after the previous one's end test; the
+  // end card is entered at that tick too, and resets ticks itself.
+  for (size_t k = 0; k < show_chapter_count; ++k) {
+    if (std::strcmp(show_chapters[k].scene, name) != 0) continue;
     size_t step = find_timeline_step(name);
     if (step == timeline_length) return false;
     // Back up over the steps that prepare this scene, to the previous scene.
     size_t first = step;
-    while (first > 0 && !(k > 0 && std::strcmp(timeline[first - 1].name, kSceneEntries[k - 1].name) == 0))
+    while (first > 0 && !(k > 0 && std::strcmp(timeline[first - 1].name, show_chapters[k - 1].scene) == 0))
       --first;
     start->first_step = first;
-    start->ticks = kSceneEntries[k].entry_tick;
-    start->scene = kSceneEntries[k].name;
+    start->ticks = static_cast<int32_t>(show_chapters[k].first_frame);
+    start->scene = show_chapters[k].scene;
     return true;
   }
   return false;

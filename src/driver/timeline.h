@@ -7,7 +7,6 @@
 struct TimelineStep {
   const char* name;  // the routine that runs (frame logs, --start)
   void (*run)();
-  bool built;        // false: a black stand-in until the scene exists
 };
 
 extern const TimelineStep timeline[];
@@ -27,10 +26,15 @@ struct ShowStart {
   size_t first_step = 0;
   int32_t ticks = 0;
   const char* scene = "title_cards";
+  // A frame to seek to once the clock runs (a time given to --start), or -1.
+  int64_t seek_frame = -1;
 };
 // False if `name` is not a scene of the timeline (title_cards, the *_scene
 // steps, end_card).
 bool find_show_start(const char* name, ShowStart* start);
+// The tick at which a whole show ends: the end card's entry tick plus its
+// length. A whole offline show has this many frames.
+int64_t show_end_tick();
 // The scene names find_show_start accepts, in show order.
 extern const char* const show_scene_names[];
 extern const size_t show_scene_count;

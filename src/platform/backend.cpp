@@ -20,12 +20,15 @@ void Backend::port_write(uint16_t port, uint8_t value) {
     dac_.set_index(value);
   } else if (port == kDacDataPort) {
     dac_.write(value);
+  } else if (port == kDacReadIndexPort) {
+    dac_.set_read_index(value);
   }
 }
 
 uint8_t Backend::port_read(uint16_t port) {
   if (port == kInputStatusPort) return in_retrace() ? kRetraceBit : 0;
   if (port == kKeyboardDataPort) return keyboard_byte();
+  if (port == kDacDataPort) return dac_.read();
   return 0xFF;
 }
 
@@ -186,3 +189,7 @@ void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
   g_backend->install_timer_callback(routine, period_clocks);
 }
 void remove_timer_callback(TimerRoutine routine) { g_backend->remove_timer_callback(routine); }
+void platform_show_position(int64_t frame) { g_backend->show_position(frame); }
+bool platform_take_seek(int64_t* frame) { return g_backend->take_seek(frame); }
+void platform_hold_clock() { g_backend->hold_clock(); }
+void platform_resume_clock(int64_t frame) { g_backend->resume_clock(frame); }

@@ -11,27 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac.h"
 #include "platform/platform.h"
-
-// The 256-colour DAC with the port semantics of the VGA: an auto-incrementing
-// write index and a red/green/blue cycle.
-struct Dac {
-  std::array<uint8_t, 768> colours{};  // 6-bit components, r g b per entry
-  uint8_t write_index = 0;
-  uint8_t component = 0;
-
-  void set_index(uint8_t index) {
-    write_index = index;
-    component = 0;
-  }
-  void write(uint8_t value) {
-    colours[write_index * 3 + component] = value & 63;
-    if (++component == 3) {
-      component = 0;
-      ++write_index;  // wraps from 255 to 0, as the hardware does
-    }
-  }
-};
 
 // The largest data file a memory block can hold (sizes are 32-bit, in whole
 // 4096-byte pages). A larger file is refused before any of it is read.
@@ -60,7 +41,7 @@ class Backend {
   bool clock_attached() const { return clock_ != nullptr; }
   int32_t clock_ticks() const { return clock_ ? clock_->load() : 0; }
 
-  // Extender services.
+  // Memory blocks, data windows, files and the exits.
   virtual bool alloc_block(uint32_t bytes, MemoryBlock* block);
   virtual void free_block(uint32_t handle);
   virtual bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window);
@@ -69,7 +50,7 @@ class Backend {
   [[noreturn]] virtual void fatal_exit(const char* text);
   [[noreturn]] virtual void exit_program(int code);
 
-  // Music kit.
+  // The music and the timer.
   virtual void kit_init() {}
   virtual bool kit_setup_menu() { return false; }
   virtual MusicHandle load_module(const char* name);
@@ -81,6 +62,12 @@ class Backend {
   virtual void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) = 0;
   virtual void remove_timer_callback(TimerRoutine routine) = 0;
   uint8_t music_volume() const { return volume_; }
+
+  // The viewer's controls (a backend without a viewer never seeks).
+  virtual void show_position(int64_t) {}
+  virtual bool take_seek(int64_t*) { return false; }
+  virtual void hold_clock() {}
+  virtual void resume_clock(int64_t) {}
 
   // Where data files are looked up before the embedded copies.
   void set_data_dirs(std::vector<std::string> dirs) { data_dirs_ = std::move(dirs); }

@@ -1,7 +1,9 @@
-// The platform layer as the driver, the frame services and the scenes see it:
-// the VGA and keyboard ports, the mode 13h frame, the extender's memory,
-// window, file and exit services, and the music kit. Every call is forwarded to
-// the backend in use (live window, offline renderer or a test backend).
+// The platform contract: all that the driver, the frame services and the
+// scenes may call below them. Ports for the palette (the DAC), the retrace and
+// the keyboard; the 320x200 frame; memory blocks and the 64 KB data windows
+// onto them; whole data files; the two exits; the music and the 70 Hz timer.
+// Every call is forwarded to the backend in use (live window, web page,
+// offline renderer or a test backend).
 #pragma once
 
 #include <atomic>
@@ -9,8 +11,9 @@
 #include <cstdint>
 
 // --- VGA and keyboard ports --------------------------------------------------
+inline constexpr uint16_t kDacReadIndexPort = 0x3C7;   // DAC read index
 inline constexpr uint16_t kDacWriteIndexPort = 0x3C8;  // DAC write index
-inline constexpr uint16_t kDacDataPort = 0x3C9;        // DAC data, r/g/b cycle
+inline constexpr uint16_t kDacDataPort = 0x3C9;        // DAC data, r/g/b cycle (write or read)
 inline constexpr uint16_t kInputStatusPort = 0x3DA;    // bit 3: vertical retrace
 inline constexpr uint16_t kKeyboardDataPort = 0x60;    // last scan code (set 1)
 inline constexpr uint8_t kRetraceBit = 0x08;
@@ -35,7 +38,7 @@ void platform_note_step(const char* step_name);
 // display). The driver attaches its ticks before the show starts.
 void platform_attach_clock(const std::atomic<int32_t>* ticks);
 
-// --- the extender's services -------------------------------------------------
+// --- memory, data windows, files and exits -------------------------------------
 inline constexpr uint32_t kPageSize = 4096;
 
 struct MemoryBlock {
@@ -78,15 +81,17 @@ void set_video_mode(uint8_t mode);
 // Rounding to nearest with ties to even, all exceptions masked.
 void reset_fpu();
 
-// --- the music kit -------------------------------------------------------------
+// --- the music (the `kit_*` calls) and the timer ----------------------------------
 struct MusicHandle {
   int32_t id = -1;        // -1: no module loaded
   bool loaded() const { return id >= 0; }
 };
 
+// Opens the sound output chosen for this show (a window's audio device, the
+// page's audio, or none).
 void kit_init();
-// Stands for the kit's setup dialog: the output was chosen before the show
-// (command line or setup screen). Returns false when no sound was chosen.
+// Reports the sound choice, made before the show on the command line or the
+// setup screen; asks nothing. Returns false when the show runs silently.
 bool kit_setup_menu();
 MusicHandle load_module(const char* name);
 bool start_module(MusicHandle handle);
@@ -107,9 +112,24 @@ inline constexpr double kTicksPerSecond = kTimerChipHz / kTickPeriodClocks;
 void install_timer_callback(TimerRoutine routine, uint32_t period_clocks);
 void remove_timer_callback(TimerRoutine routine);
 
-// Thrown by exit_program and fatal_exit and caught where the backend started
-// the demo: it unwinds the scene that was running, as the DOS program's jump
-// to shutdown abandoned it.
+// --- the viewer's controls ------------------------------------------------------
+// Pause, seek and frame step, for backends that have a viewer (driver/seek.h
+// tells how the driver uses them). Positions are frames of a whole show
+// played from the start (driver/show_position.h).
+//
+// Told before every shown frame's platform_frame_complete: its position.
+void platform_show_position(int64_t frame);
+// The frame the viewer asked to see, if any; asked once per shown frame.
+bool platform_take_seek(int64_t* frame);
+// A seek starts: the timer routine is no longer called and the music holds.
+void platform_hold_clock();
+// The frame about to be shown is `frame`, with ticks at its value: the music
+// moves to its time and the clock counts on from it (unless paused).
+void platform_resume_clock(int64_t frame);
+
+// Thrown by exit_program and fatal_exit and caught by the show runner: it
+// unwinds the running scene, wherever it is in its loop, back to the call
+// that started the show.
 struct ProgramExit {
   int code;
 };

@@ -70,9 +70,9 @@ bool write_indexed_png(const std::string& path, const uint8_t* frame, const Dac&
                        std::string* error) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = dac_to_8bit(dac.colours[i * 3]);
-    palette[i].green = dac_to_8bit(dac.colours[i * 3 + 1]);
-    palette[i].blue = dac_to_8bit(dac.colours[i * 3 + 2]);
+    palette[i].red = dac_to_rgb8(dac.colours[i * 3]);
+    palette[i].green = dac_to_rgb8(dac.colours[i * 3 + 1]);
+    palette[i].blue = dac_to_rgb8(dac.colours[i * 3 + 2]);
   }
   return write_png(path, 320, 200, PNG_COLOR_TYPE_PALETTE, palette, frame, 1, error);
 }

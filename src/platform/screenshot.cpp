@@ -14,7 +14,7 @@ std::vector<unsigned char> upscale_4x3(const unsigned char* pixels, const Dac& d
       int sx = x * 320 / width;
       int c = pixels[sy * 320 + sx];
       unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-      for (int k = 0; k < 3; ++k) out[k] = dac_to_8bit(dac.colours[c * 3 + k]);
+      for (int k = 0; k < 3; ++k) out[k] = dac_to_rgb8(dac.colours[c * 3 + k]);
     }
   }
   return rgb;

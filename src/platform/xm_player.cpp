@@ -5,6 +5,27 @@
 
 namespace {
 xmp_context ctx_of(void* p) { return static_cast<xmp_context>(p); }
+
+// libxmp 4.5 in FastTracker 2 mode can crash playing the envelope-position
+// effect (Lxx): on a channel without an instrument, or whose instrument's
+// envelope is not what it expects. The effect is dropped from every event;
+// the show's own module never uses it, and another module only loses its
+// envelope jumps instead of ending the program.
+void drop_envelope_jumps(void* ctx) {
+  xmp_module_info info;
+  xmp_get_module_info(ctx_of(ctx), &info);
+  if (info.mod) {
+    constexpr uint8_t kEnvelopePosition = 0x15;
+    for (int t = 0; t < info.mod->trk; ++t) {
+      xmp_track* track = info.mod->xxt[t];
+      for (int r = 0; track && r < track->rows; ++r) {
+        xmp_event& e = track->event[r];
+        if (e.fxt == kEnvelopePosition) e.fxt = e.fxp = 0;
+        if (e.f2t == kEnvelopePosition) e.f2t = e.f2p = 0;
+      }
+    }
+  }
+}
 }  // namespace
 
 XmPlayer::XmPlayer() : ctx_(xmp_create_context()) {}
@@ -29,26 +50,56 @@ bool XmPlayer::load(const std::vector<uint8_t>& bytes, std::string* error) {
                                      : "the module cannot be loaded";
     return false;
   }
-  // libxmp 4.5 in FastTracker 2 mode can crash playing the envelope-position
-  // effect (Lxx): on a channel without an instrument, or whose instrument's
-  // envelope is not what it expects. The effect is dropped from every event;
-  // the show's own module never uses it, and another module only loses its
-  // envelope jumps instead of ending the program.
-  xmp_module_info info;
-  xmp_get_module_info(ctx_of(ctx_), &info);
-  if (info.mod) {
-    constexpr uint8_t kEnvelopePosition = 0x15;
-    for (int t = 0; t < info.mod->trk; ++t) {
-      xmp_track* track = info.mod->xxt[t];
-      for (int r = 0; track && r < track->rows; ++r) {
-        xmp_event& e = track->event[r];
-        if (e.fxt == kEnvelopePosition) e.fxt = e.fxp = 0;
-        if (e.f2t == kEnvelopePosition) e.f2t = e.f2p = 0;
-      }
-    }
-  }
+  drop_envelope_jumps(ctx_);
   loaded_ = true;
+  index_orders();
   return true;
+}
+
+void XmPlayer::index_orders() {
+  // One silent pass over the module before it is started: with every channel
+  // muted libxmp only steps through the rows (about 20 ms for the whole
+  // show), and each tracker frame lasts as long as when it mixes.
+  order_starts_.clear();
+  xmp_context ctx = ctx_of(ctx_);
+  if (xmp_start_player(ctx, kSampleRate, 0) != 0) return;
+  xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_FT2);
+  for (int ch = 0; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(ctx, ch, 1);
+  std::vector<bool> seen(256, false);
+  int64_t at = 0;
+  xmp_frame_info info;
+  while (xmp_play_frame(ctx) == 0) {
+    xmp_get_frame_info(ctx, &info);
+    // One pass; a module that never comes round is indexed for an hour.
+    if (info.loop_count > 0 || at > int64_t{3600} * kSampleRate) break;
+    if (info.pos >= 0 && info.pos < 256 && !seen[info.pos] && info.row == 0) {
+      seen[info.pos] = true;
+      order_starts_.push_back({info.pos, at});
+    }
+    at += info.buffer_size / 4;
+  }
+  for (int ch = 0; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(ctx, ch, 0);
+  xmp_end_player(ctx);
+}
+
+void XmPlayer::seek(int64_t frames) {
+  if (!playing_) return;
+  if (frames < 0) frames = 0;
+  // The last order that starts at or before the point.
+  const OrderStart* from = nullptr;
+  for (const OrderStart& o : order_starts_)
+    if (o.frame <= frames && (!from || o.frame >= from->frame)) from = &o;
+  if (!from) {
+    xmp_restart_module(ctx_of(ctx_));
+    xmp_play_buffer(ctx_of(ctx_), nullptr, 0, 0);
+    ended_ = false;
+    skip(frames);
+    return;
+  }
+  xmp_set_position(ctx_of(ctx_), from->order);
+  xmp_play_buffer(ctx_of(ctx_), nullptr, 0, 0);  // drop what the last frame left over
+  ended_ = false;
+  skip(frames - from->frame);
 }
 
 bool XmPlayer::start() {

@@ -1,5 +1,6 @@
-// The music kit's player: one XM module in a libxmp context, rendered on
-// demand at 44100 Hz stereo in FastTracker 2 mode.
+// The show's music player: one XM module in a libxmp context, rendered on
+// demand at 44100 Hz stereo in FastTracker 2 mode. Every backend that plays
+// sound plays it through this.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,25 @@ class XmPlayer {
   int duration_ms() const;
   // Skips ahead by rendering and dropping the given number of stereo frames.
   void skip(int64_t frames);
+  // Plays on from `frames` stereo frames after the start of the module:
+  // libxmp moves only to the start of an order, so it goes to the order that
+  // holds that point and renders ahead to it, dropping the samples.
+  void seek(int64_t frames);
+  // Where each order first starts, in stereo frames from the start, in
+  // playing order (built when the module loads).
+  struct OrderStart {
+    int order;
+    int64_t frame;
+  };
+  const std::vector<OrderStart>& order_starts() const { return order_starts_; }
 
   static int volume_to_xmp(uint8_t v);
 
  private:
+  void index_orders();
+
   void* ctx_;
+  std::vector<OrderStart> order_starts_;
   bool loaded_ = false;
   bool playing_ = false;
   bool ended_ = false;

@@ -5,19 +5,18 @@
 
 #include "../common/png_writer.h"
 #include "driver/main_palette.h"
+#include "platform/dac.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200, kScale = 2;
 using Rgb6 = std::array<uint8_t, 3>;
 
-uint8_t expand6(int c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
-
 std::vector<uint8_t> to_png_rgb(const std::vector<Rgb6>& image, int width, int height,
                                 int scale) {
   std::vector<uint8_t> rgb;
   for (const Rgb6& c : image)
-    for (uint8_t v : c) rgb.push_back(expand6(v));
+    for (uint8_t v : c) rgb.push_back(dac_to_rgb8(v));
   return enlarge_rgb(rgb, width, height, scale);
 }
 

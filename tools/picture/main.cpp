@@ -10,6 +10,7 @@
 #include "../common/png_writer.h"
 #include "dither.h"
 #include "driver/main_palette.h"
+#include "platform/dac.h"
 #include "dusk_scene.h"
 
 namespace fs = std::filesystem;
@@ -33,8 +34,6 @@ std::vector<double> render(const DuskScene& scene) {
   return tones;
 }
 
-uint8_t expand6(int c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
 
   std::vector<uint8_t> rgb;
   for (uint8_t i : picture)
-    for (int c = 0; c < 3; ++c) rgb.push_back(expand6(main_palette[i][c]));
+    for (int c = 0; c < 3; ++c) rgb.push_back(dac_to_rgb8(main_palette[i][c]));
   fs::create_directories(root / "docs");
   if (!out || !write_rgb_png((root / "docs/ember.png").string(), kWidth, kHeight, rgb)) {
     std::fprintf(stderr, "moonlark_picture: cannot write under %s\n", root.c_str());

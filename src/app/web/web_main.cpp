@@ -36,12 +36,6 @@ EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
   return find_show_start(scene, &start) ? start.ticks : -1;
 }
 
-// 1 if the scene is built, 0 if the timeline holds a stand-in for it.
-EMSCRIPTEN_KEEPALIVE int moonlark_scene_built(const char* scene) {
-  size_t step = find_timeline_step(scene);
-  return step < timeline_length && timeline[step].built ? 1 : 0;
-}
-
 // Plays the show from `scene` on the page's clock and audio. Returns the
 // exit code; -1 for an unknown scene.
 EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound) {

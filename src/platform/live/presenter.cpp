@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dac.h"
+
 Rect picture_rect(int out_w, int out_h, ScaleMode mode) {
   Rect r{0, 0, out_w, out_h};
   if (mode == ScaleMode::kStretch) return r;
@@ -90,9 +92,9 @@ bool Presenter::open(void* sdl_window, std::string* error) {
 void Presenter::present(const FrameImage& frame, ScaleMode mode) {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
-    uint32_t r = (frame.dac[i * 3] << 2) | (frame.dac[i * 3] >> 4);
-    uint32_t g = (frame.dac[i * 3 + 1] << 2) | (frame.dac[i * 3 + 1] >> 4);
-    uint32_t b = (frame.dac[i * 3 + 2] << 2) | (frame.dac[i * 3 + 2] >> 4);
+    uint32_t r = dac_to_rgb8(frame.dac[i * 3]);
+    uint32_t g = dac_to_rgb8(frame.dac[i * 3 + 1]);
+    uint32_t b = dac_to_rgb8(frame.dac[i * 3 + 2]);
     argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The colours of the classic sound-kit setup screens: white and yellow on
-// blue, the selection as a cyan bar, the help line grey.
+// The setup screen's colours: white and yellow on blue, the selection as a
+// cyan bar, the help line grey.
 constexpr uint8_t kBackground = text_attribute(7, 1);
 constexpr uint8_t kTitle = text_attribute(14, 1);
 constexpr uint8_t kFrame = text_attribute(15, 1);

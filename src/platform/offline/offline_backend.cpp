@@ -19,7 +19,7 @@ uint8_t OfflineBackend::keyboard_byte() { return keyboard_; }
 
 void OfflineBackend::frame_complete() {
   if (on_frame) {
-    OfflineFrame frame{frames_, clock_ticks(), step_name_, vga_.data(), &dac_, volume_};
+    OfflineFrame frame{frames_, clock_ticks(), step_name_, vga_.data(), &dac_, volume_, position_};
     on_frame(frame);
   }
   if (escape_frame_ >= 0 && frames_ >= escape_frame_) keyboard_ = kEscapeMake;
@@ -73,6 +73,10 @@ void OfflineBackend::free_module(MusicHandle handle) {
 
 void OfflineBackend::position_music(int32_t ticks) {
   if (playing_ && ticks > 0) player_of(xmp_).skip(static_cast<int64_t>(ticks) * kSamplesPerTick);
+}
+
+void OfflineBackend::resume_clock(int64_t frame) {
+  if (playing_) player_of(xmp_).seek(frame * kSamplesPerTick);
 }
 
 void OfflineBackend::install_timer_callback(TimerRoutine routine, uint32_t) { timer_ = routine; }

@@ -17,6 +17,7 @@ struct OfflineFrame {
   const uint8_t* screen;  // 64000 bytes
   const Dac* dac;         // the DAC at the end of the frame
   uint8_t volume;         // music volume in force (0..128)
+  int64_t show_frame;     // its position in a whole show (driver/show_position.h)
 };
 
 class OfflineBackend : public Backend {
@@ -32,6 +33,10 @@ class OfflineBackend : public Backend {
   // Called with each tick's audio (kSamplesPerTick stereo frames, interleaved
   // signed 16-bit). Music is only rendered when this is set.
   std::function<void(const int16_t* samples, int frames)> on_audio;
+
+  // Asked once per shown frame for a seek (tests of the viewer's controls);
+  // true with the frame to go to.
+  std::function<bool(int64_t* frame)> seek_source;
 
   // Called once frame `index` is complete and its tick has passed (the clock
   // has advanced and its sound is rendered); the show runner ends a run here.
@@ -55,6 +60,9 @@ class OfflineBackend : public Backend {
   void stop_music() override;
   void free_module(MusicHandle handle) override;
   void position_music(int32_t ticks) override;
+  void show_position(int64_t frame) override { position_ = frame; }
+  bool take_seek(int64_t* frame) override { return seek_source && seek_source(frame); }
+  void resume_clock(int64_t frame) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
@@ -69,4 +77,5 @@ class OfflineBackend : public Backend {
   bool playing_ = false;
   std::vector<int16_t> audio_;
   bool quiet_ = false;
+  int64_t position_ = -1;
 };

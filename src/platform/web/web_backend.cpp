@@ -15,16 +15,14 @@ namespace {
 // no working audio output and the clock falls back to the wall clock.
 constexpr double kAudioGraceMs = 1000.0;
 
-uint8_t dac_to_8bit(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
-
 }  // namespace
 
 void frame_to_rgba(const uint8_t* frame, const Dac& dac, uint8_t* rgba) {
   uint32_t colour[256];
   for (int i = 0; i < 256; ++i) {
-    uint32_t r = dac_to_8bit(dac.colours[i * 3]);
-    uint32_t g = dac_to_8bit(dac.colours[i * 3 + 1]);
-    uint32_t b = dac_to_8bit(dac.colours[i * 3 + 2]);
+    uint32_t r = dac_to_rgb8(dac.colours[i * 3]);
+    uint32_t g = dac_to_rgb8(dac.colours[i * 3 + 1]);
+    uint32_t b = dac_to_rgb8(dac.colours[i * 3 + 2]);
     colour[i] = r | (g << 8) | (b << 16) | 0xFF000000u;  // bytes r, g, b, a in memory
   }
   auto* out = reinterpret_cast<uint32_t*>(rgba);

@@ -66,6 +66,6 @@ class WebBackend : public Backend {
   int16_t audio_[2 * 16384] = {};
 };
 
-// The RGBA image of the 8-bit frame through the DAC (each 6-bit component
-// widened as c << 2 | c >> 4), 320 x 200 x 4 bytes.
+// The RGBA image of the 8-bit frame through the DAC (each component widened
+// by dac_to_rgb8), 320 x 200 x 4 bytes.
 void frame_to_rgba(const uint8_t* frame, const Dac& dac, uint8_t* rgba);

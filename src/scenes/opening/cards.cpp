@@ -12,8 +12,6 @@ constexpr int32_t kCardStarts[3] = {0, 296, 592};
 constexpr int32_t kFadeTicks = 128;
 constexpr int32_t kHoldEnd = 168;
 constexpr int32_t kCardTicks = 296;
-constexpr int32_t kPulseLastTick = 112;
-constexpr int32_t kFadeLastTick = 255;
 constexpr float kPulseRate = 0.07f;
 
 // Floor division: a reading taken before the card's start gives a level
@@ -62,8 +60,8 @@ int32_t end_card_pulse_level(int32_t t) {
 }
 
 int32_t end_card_fade_level(int32_t t) {
-  if (t > kFadeLastTick) return 0;
-  return floor_div(kFadeLastTick - t, 4);
+  if (t > kEndCardFadeLastTick) return 0;
+  return floor_div(kEndCardFadeLastTick - t, 4);
 }
 
 void title_cards() {
@@ -101,12 +99,12 @@ void end_card() {
   do {
     set_grey_ramp(end_card_pulse_level(ticks));
     check_escape();
-  } while (ticks <= kPulseLastTick);
+  } while (ticks <= kEndCardPulseLastTick);
   ticks.store(0);
   do {
     int32_t level = end_card_fade_level(ticks);
     set_music_volume(static_cast<uint8_t>(level));
     set_grey_ramp(level);
     check_escape();
-  } while (ticks <= kFadeLastTick);
+  } while (ticks <= kEndCardFadeLastTick);
 }

@@ -1,0 +1,36 @@
+// Positions in the show: frame n is the n-th frame of a whole show played
+// from the start at one tick per frame, the numbering of `moonlark frames`.
+// Up to the end card a position is the tick itself; the end card resets
+// ticks to 0 twice, so its pulse and its fade start again from tick 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scenes/opening/cards.h"
+
+// The end card is entered on the tick after the ripple scene's end test.
+inline constexpr int64_t kEndCardFrame = 9078;  // first pulse frame (ticks 0)
+inline constexpr int64_t kEndCardFadeFrame = kEndCardFrame + kEndCardPulseLastTick + 1;  // ticks 0 again
+inline constexpr int64_t kShowFrames = kEndCardFrame + kEndCardTicks;  // frames 0..9446
+static_assert(kEndCardFadeFrame == 9191 && kShowFrames == 9447);
+
+// A scene of the show seen as a chapter of a film.
+struct ShowChapter {
+  const char* scene;    // the timeline step that draws it
+  const char* title;    // for people: "Title cards", "Swirl"...
+  int64_t first_frame;
+  int64_t last_frame;
+};
+extern const ShowChapter show_chapters[];
+extern const size_t show_chapter_count;
+
+// The chapter that draws frame `frame` (clamped to the show).
+size_t chapter_at(int64_t frame);
+// The value of ticks while frame `frame` is drawn.
+int32_t ticks_at_frame(int64_t frame);
+// The end card's phase offset: the position of its frames is offset + ticks.
+// 0 before the end card, then kEndCardFrame, then kEndCardFadeFrame.
+int64_t frame_offset_of_phase(int phase);
+// m:ss.ff of a position (hundredths of a second, rounded down), e.g. "1:05.25".
+void format_show_time(int64_t frame, char* out, size_t size);

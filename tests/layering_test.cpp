@@ -1,0 +1,154 @@
+// The floors of src/, read from the #include lines: calls go down, never up.
+//   app/                      may include anything
+//   driver/, scenes/,         their own floors' headers and platform/platform.h;
+//   render3d/                 of the system's headers, no SDL, libxmp, libpng,
+//                             CLI11, threads, files or clocks
+//   platform/                 nothing from app/, driver/, scenes/ or render3d/
+// and only app/ sees the command line (CLI11).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Include {
+  std::string name;
+  bool quoted;  // "name" rather than <name>
+  int line;
+};
+
+std::vector<Include> includes_of(const std::string& text) {
+  static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<Include> found;
+  int line_number = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++line_number;
+    std::smatch m;
+    const std::string line = text.substr(start, end - start);
+    if (std::regex_search(line, m, include_line)) found.push_back({m[2], m[1] == "\"", line_number});
+    start = end + 1;
+  }
+  return found;
+}
+
+// The floor a path under src/ belongs to: its first directory.
+std::string floor_of(const std::string& path) { return path.substr(0, path.find('/')); }
+
+bool is_plain_code(const std::string& floor) {
+  return floor == "driver" || floor == "scenes" || floor == "render3d";
+}
+
+// System headers plain code may use: the C++ library's computing headers and
+// the x86 intrinsics, not those for threads, files, streams or clocks.
+bool system_header_allowed_in_plain_code(const std::string& name) {
+  static const std::set<std::string> refused = {
+      "thread", "mutex", "shared_mutex", "condition_variable", "future", "semaphore", "latch",
+      "barrier", "stop_token", "fstream", "filesystem", "iostream", "chrono", "ctime", "csignal"};
+  if (refused.count(name)) return false;
+  if (name.find('/') != std::string::npos) return false;  // SDL2/SDL.h, CLI/CLI.hpp, sys/...
+  if (name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0)
+    return name.size() >= 10 && name.compare(name.size() - 10, 10, "mmintrin.h") == 0;  // emmintrin.h
+  return name.find('.') == std::string::npos;  // <cstdint>, <cmath>, <array>, ...
+}
+
+// What is wrong with one file's includes; `path` is relative to src/.
+std::vector<std::string> violations(const std::string& path, const std::string& text) {
+  std::vector<std::string> found;
+  const std::string floor = floor_of(path);
+  for (const Include& inc : includes_of(text)) {
+    const std::string where = path + ":" + std::to_string(inc.line) + ": " +
+                              (inc.quoted ? "\"" + inc.name + "\"" : "<" + inc.name + ">");
+    if (!inc.quoted) {
+      if (inc.name.rfind("CLI/", 0) == 0 && floor != "app")
+        found.push_back(where + ": only src/app/ sees the command line");
+      else if (is_plain_code(floor) && !system_header_allowed_in_plain_code(inc.name))
+        found.push_back(where + ": plain code sees no SDL, libraries, threads, files or clocks");
+      continue;
+    }
+    const std::string target = floor_of(inc.name);
+    if (floor == "platform" && (target == "app" || is_plain_code(target)))
+      found.push_back(where + ": the platform includes nothing from the floors above it");
+    if (is_plain_code(floor) && !is_plain_code(target) && inc.name != "platform/platform.h")
+      found.push_back(where + ": plain code sees only its own floors and platform/platform.h");
+  }
+  return found;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
+  struct Case {
+    const char* path;
+    const char* text;
+    size_t expected;
+  };
+  const Case cases[] = {
+      // Allowed.
+      {"scenes/middle/lens.cpp", "#include \"scenes/middle/lens.h\"\n#include \"driver/shared.h\"\n", 0},
+      {"render3d/mat4.cpp", "#include <cmath>\n#include <emmintrin.h>\n#include \"platform/platform.h\"\n", 0},
+      {"driver/demo.cpp", "#include \"scenes/opening/cards.h\"\n#include <atomic>\n", 0},
+      {"platform/live/live_audio.cpp", "#include <SDL.h>\n#include \"platform/xm_player.h\"\n", 0},
+      {"app/main.cpp", "#include <CLI/CLI.hpp>\n#include \"platform/live/live_backend.h\"\n", 0},
+      {"scenes/a.cpp", "// #include <SDL.h> in a comment is no include\n", 0},
+      // Refused.
+      {"scenes/middle/lens.cpp", "#include <SDL.h>\n", 1},
+      {"render3d/mat4.cpp", "  #  include <SDL2/SDL.h>\n", 1},
+      {"scenes/a.cpp", "#include <thread>\n#include <fstream>\n#include <xmp.h>\n", 3},
+      {"scenes/a.cpp", "#include \"platform/backend.h\"\n", 1},
+      {"render3d/a.cpp", "#include \"app/show_runner.h\"\n", 1},
+      {"driver/a.cpp", "#include \"platform/offline/offline_backend.h\"\n", 1},
+      {"platform/backend.cpp", "#include \"driver/shared.h\"\n", 1},
+      {"platform/web/page.cpp", "#include \"scenes/opening/cards.h\"\n#include \"app/show_runner.h\"\n", 2},
+      {"platform/live/live_input.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      {"driver/timeline.cpp", "#include <CLI/CLI.hpp>\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found = violations(c.path, c.text);
+    std::string listed;
+    for (const std::string& v : found) listed += "\n  " + v;
+    EXPECT_EQ(found.size(), c.expected) << c.path << " with\n" << c.text << "gives" << listed;
+  }
+}
+
+TEST(Layering, EveryFileUnderSrcKeepsToItsFloor) {
+  const fs::path src = fs::path(MOONLARK_SOURCE_DIR) / "src";
+  std::map<std::string, int> files_per_floor;
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
+    const std::string path = entry.path().lexically_relative(src).generic_string();
+    ++files_per_floor[floor_of(path)];
+    const std::string text = read_text(entry.path());
+    for (std::string& v : violations(path, text)) found.push_back(std::move(v));
+    // A quoted include names a file under src/ or, for a file of the same
+    // folder or a library's own header, one beside it.
+    for (const Include& inc : includes_of(text))
+      if (inc.quoted && !fs::exists(src / inc.name) && !fs::exists(entry.path().parent_path() / inc.name) &&
+          floor_of(path) != "platform")
+        found.push_back(path + ":" + std::to_string(inc.line) + ": \"" + inc.name + "\" is not under src/");
+  }
+  // The walk saw every floor, so a moved tree cannot pass by being empty.
+  for (const char* floor : {"app", "driver", "scenes", "render3d", "platform"})
+    EXPECT_GT(files_per_floor[floor], 0) << "no files under src/" << floor;
+  std::string listed;
+  for (const std::string& v : found) listed += "\n  " + v;
+  EXPECT_TRUE(found.empty()) << found.size() << " includes break the floors:" << listed;
+}
+
+}  // namespace
