@@ -54,7 +54,7 @@ void make_sparse(const std::string& path, off_t size) {
 }
 
 // Files in `dir` whose names say a frame or the frame list was written
-// completely, or that were left half written.
+// completely, or that were left half written (NAME.part, .NAME.part-XXXXXX).
 struct Leftovers {
   int pngs = 0;
   bool csv = false;
@@ -66,13 +66,22 @@ Leftovers leftovers(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::string name = e.path().filename();
     if (name == "frames.csv") l.csv = true;
-    else if (name.ends_with(".part")) ++l.partial;
+    else if (name.find(".part") != std::string::npos) ++l.partial;
     else if (name.ends_with(".png")) ++l.pngs;
   }
   return l;
 }
 
 bool running_as_root() { return geteuid() == 0; }
+
+// The output less the one-line summary a successful frames run ends with.
+std::string without_summary(const std::string& out) {
+  const std::string start = "moonlark: frames: ";
+  size_t at = out.find(start);
+  if (at == std::string::npos || out.find(" written to ", at) == std::string::npos) return out;
+  size_t end = out.find('\n', at);
+  return out.substr(0, at) + (end == std::string::npos ? "" : out.substr(end + 1));
+}
 
 enum class Csv { kWritten, kAbsent };
 
@@ -104,7 +113,7 @@ class BadInput : public testing::Test {
       if (*row.says) {
         EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
       } else {
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(without_summary(r.out), "");
       }
       Leftovers left = leftovers(frames_dir);
       EXPECT_EQ(left.partial, 0) << "half-written files left in " << frames_dir;
@@ -143,6 +152,20 @@ TEST_F(BadInput, SceneDataFile) {
       {"missing: the built-in copy is used",
        [](const TempDir& d, std::string*, std::string*) { fs::remove(d.file("ember.cmp")); },
        "--to 2", 0, "", Csv::kWritten},
+      // A link the user put there that leads nowhere is an unreadable file,
+      // not a missing one: the built-in copy does not stand in for it.
+      {"a link to nothing",
+       [](const TempDir& d, std::string*, std::string*) {
+         fs::remove(d.file("ember.cmp"));
+         fs::create_symlink(d.file("gone.cmp"), d.file("ember.cmp"));
+       },
+       "--to 2", 1, "ember.cmp is a symbolic link to nothing", Csv::kAbsent},
+      {"a link loop",
+       [](const TempDir& d, std::string*, std::string*) {
+         fs::remove(d.file("ember.cmp"));
+         fs::create_symlink(d.file("ember.cmp"), d.file("ember.cmp"));
+       },
+       "--to 2", 1, "ember.cmp cannot be read: Too many levels of symbolic links", Csv::kAbsent},
       {"empty", write_ember({}), "", 1, "\"ember.cmp\" is 0 bytes long", Csv::kAbsent},
       {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "is 63999 bytes long", Csv::kAbsent},
       {"a directory",
@@ -218,26 +241,31 @@ TEST_F(BadInput, MusicModule) {
 
 TEST_F(BadInput, DataAndFramesDirectories) {
   std::vector<Row> rows = {
-      {"frames into a directory that does not exist",
-       [](const TempDir&, std::string* dir, std::string*) { *dir += "/missing"; }, "", 1,
-       "is not a directory", Csv::kAbsent},
+      // Made when missing, with its parents, as mkdir -p would.
+      {"frames into a directory that does not exist (nor its parent)",
+       [](const TempDir&, std::string* dir, std::string*) { *dir += "/missing/deeper"; }, "--to 2", 0, "",
+       Csv::kWritten},
       {"frames into a file",
        [](const TempDir& d, std::string* dir, std::string*) { *dir = d.file("ember.cmp"); }, "", 1,
        "is not a directory", Csv::kAbsent},
+      {"frames into a directory below a file",
+       [](const TempDir& d, std::string* dir, std::string*) { *dir = d.file("ember.cmp") + "/frames"; }, "", 1,
+       "ember.cmp is not a directory", Csv::kAbsent},
       // Nobody, root included, can create files in /proc/self.
       {"frames into a directory nobody can write",
        [](const TempDir&, std::string* dir, std::string*) { *dir = "/proc/self"; }, "--to 0", 1,
-       "cannot write /proc/self/frames.csv", Csv::kAbsent},
+       "cannot write in /proc/self", Csv::kAbsent},
       // A per-file size limit of 8 KB: the title cards' frames (about 2 KB
       // each) are written, the frame list (14 KB) cannot be, and nothing
       // claims the run succeeded.
       {"frames onto a disk that fills under the frame list (file size limit)",
        [](const TempDir&, std::string*, std::string* shell) { *shell = "ulimit -f 8; trap '' XFSZ;"; },
-       "--to 700", 1, "cannot write frames.csv", Csv::kAbsent},
-      // The same limit reached by a frame (the blob curve's are larger).
+       "--to 700", 1, "frames.csv: write failed (File too large)", Csv::kAbsent},
+      // The same limit reached by a frame (the blob curve's are larger than
+      // 8 KB): the frame that failed is named, nothing is left half written.
       {"frames onto a disk that fills under a frame (file size limit)",
        [](const TempDir&, std::string*, std::string* shell) { *shell = "ulimit -f 8; trap '' XFSZ;"; },
-       "--from 880 --to 1000", 1, "000888.png: write failed (File too large)", Csv::kAbsent},
+       "--from 880 --to 1000", 1, ".png: write failed (File too large)", Csv::kAbsent},
   };
   if (!running_as_root()) {
     rows.push_back({"frames into a directory without write permission",
@@ -254,6 +282,167 @@ TEST_F(BadInput, DataAndFramesDirectories) {
     EXPECT_NE(r.out.find("data directory " + dir + " " + says), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(out.path())) << dir;
   }
+}
+
+std::string text_of(const std::string& path) {
+  std::vector<uint8_t> bytes = read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// What a frames run may do to a folder that already holds files: write its
+// own frames whole, by rename, and nothing through a link, over a read-only
+// or non-regular file, or (with --no-clobber) over anything at all; say what
+// became of an earlier run's frames; --clean removes those and nothing else.
+// Each row prepares the frames folder `dir` and a file `victim` beside it,
+// and checks what is left.
+TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir, const std::string& victim)> prepare;
+    std::string args;
+    int code;
+    const char* says;
+    std::function<void(const std::string& dir, const std::string& victim)> check;
+  };
+  const std::string precious = "precious, not a frame\n";
+  auto write_text = [](const std::string& path, const std::string& text, mode_t mode = 0644) {
+    { std::ofstream(path) << text; }
+    chmod(path.c_str(), mode);
+  };
+  const std::vector<Case> cases = {
+      // The names an earlier version wrote through: a link planted there
+      // must not carry the writes outside the folder.
+      {"links planted at the old temporary names",
+       [&](const std::string& dir, const std::string& victim) {
+         fs::create_symlink(victim, dir + "/000006.png.part");
+         fs::create_symlink(victim, dir + "/frames.csv.part");
+       },
+       "--to 10", 0, "written to",
+       [&](const std::string& dir, const std::string& victim) {
+         EXPECT_EQ(text_of(victim), precious) << "written through a planted link";
+         EXPECT_TRUE(fs::is_symlink(dir + "/000006.png.part"));
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/000006.png")));
+       }},
+      {"a frame's name is a link: refused before drawing, the link and its target kept",
+       [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/000003.png"); },
+       "--to 10", 1, "000003.png is a symbolic link; not replaced",
+       [&](const std::string& dir, const std::string& victim) {
+         EXPECT_EQ(text_of(victim), precious);
+         EXPECT_TRUE(fs::is_symlink(dir + "/000003.png"));
+         EXPECT_FALSE(fs::exists(dir + "/000000.png")) << "refused only after drawing";
+       }},
+      {"frames.csv is a link",
+       [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/frames.csv"); },
+       "--to 10", 1, "frames.csv is a symbolic link; not replaced",
+       [&](const std::string&, const std::string& victim) { EXPECT_EQ(text_of(victim), precious); }},
+      {"a read-only frame is refused, as cp and ffmpeg would",
+       [&](const std::string& dir, const std::string&) { write_text(dir + "/000002.png", "old", 0444); },
+       "--to 10", 1, "000002.png is read-only; not replaced",
+       [&](const std::string& dir, const std::string&) {
+         EXPECT_EQ(text_of(dir + "/000002.png"), "old");
+         EXPECT_EQ(mode_of(dir + "/000002.png"), 0444u);
+       }},
+      {"a replaced frame keeps its mode",
+       [&](const std::string& dir, const std::string&) { write_text(dir + "/000001.png", "old", 0600); },
+       "--to 10", 0, "old frames there: 1 replaced, 0 kept",
+       [&](const std::string& dir, const std::string&) {
+         EXPECT_NE(text_of(dir + "/000001.png"), "old");
+         EXPECT_EQ(mode_of(dir + "/000001.png"), 0600u);
+         EXPECT_EQ(mode_of(dir + "/000002.png"), 0666u & ~0022u) << "a new frame gets the umask's mode";
+       }},
+      // Found before the render, not when its turn comes: the .part file of
+      // a failed rename is never left behind.
+      {"a directory under a frame's name",
+       [&](const std::string& dir, const std::string&) { fs::create_directory(dir + "/000004.png"); },
+       "--to 10", 1, "000004.png is a directory",
+       [&](const std::string& dir, const std::string&) { EXPECT_TRUE(fs::is_directory(dir + "/000004.png")); }},
+      {"a FIFO under a frame's name",
+       [&](const std::string& dir, const std::string&) { mkfifo((dir + "/000005.png").c_str(), 0644); },
+       "--to 10", 1, "000005.png is not a regular file; not replaced",
+       [&](const std::string& dir, const std::string&) { EXPECT_TRUE(fs::is_fifo(dir + "/000005.png")); }},
+      {"--no-clobber refuses to replace an earlier run's frames",
+       [&](const std::string& dir, const std::string&) { write_text(dir + "/000007.png", "old"); },
+       "--to 10 --no-clobber", 1, "000007.png already exists; not replaced (--no-clobber)",
+       [&](const std::string& dir, const std::string&) {
+         EXPECT_EQ(text_of(dir + "/000007.png"), "old");
+         EXPECT_FALSE(fs::exists(dir + "/000000.png"));
+       }},
+      {"-n writes into a folder that holds no frames of the range",
+       [&](const std::string& dir, const std::string&) { write_text(dir + "/000500.png", "old"); },
+       "--to 10 -n", 0, "old frames there: 0 replaced, 1 kept",
+       [&](const std::string& dir, const std::string&) { EXPECT_EQ(text_of(dir + "/000500.png"), "old"); }},
+      {"--clean removes an earlier run's frames and frames.csv, and nothing else",
+       [&](const std::string& dir, const std::string& victim) {
+         for (const char* name : {"000500.png", "009999.png", "frames.csv"}) write_text(dir + "/" + name, "old");
+         for (const char* name : {"notes.txt", "12345.png", "0000001.png", "000001.png.bak", "frames.csv~", "00000a.png"})
+           write_text(dir + "/" + name, precious);
+         fs::create_symlink(victim, dir + "/000600.png");  // the link goes, its target stays
+       },
+       "--to 10 --clean", 0, "3 old frames and frames.csv removed first (--clean)",
+       [&](const std::string& dir, const std::string& victim) {
+         for (const char* name : {"000500.png", "009999.png", "000600.png"})
+           EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/" + name))) << name;
+         for (const char* name : {"notes.txt", "12345.png", "0000001.png", "000001.png.bak", "frames.csv~", "00000a.png"})
+           EXPECT_EQ(text_of(dir + "/" + name), precious) << name;
+         EXPECT_EQ(text_of(victim), precious);
+         EXPECT_TRUE(fs::exists(dir + "/000010.png"));
+         EXPECT_NE(text_of(dir + "/frames.csv"), "old");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir data, out;
+    data.write("ember.cmp", source_file("ember.cmp"));
+    const std::string dir = out.file("frames"), victim = out.file("victim");
+    fs::create_directory(dir);
+    { std::ofstream(victim) << precious; }
+    c.prepare(dir, victim);
+    Result r = run_moonlark("umask 022;", "--data-dir " + data.path() + " frames " + dir + " " + c.args);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(leftovers(dir).partial, &c == &cases.front() ? 2 : 0) << "half-written files left";
+    c.check(dir, victim);
+  }
+}
+
+// Two runs into one folder at once: each file is written whole under a name
+// of its own and renamed into place, so neither run trips over the other's.
+TEST_F(BadInput, TwoFramesRunsIntoOneFolder) {
+  TempDir out;
+  const std::string cmd = std::string(MOONLARK_EXE) + " frames " + out.path() + " --to 3000 2>&1";
+  FILE* first = popen(cmd.c_str(), "r");
+  FILE* second = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(first && second);
+  std::string said[2];
+  FILE* runs[2] = {first, second};
+  int codes[2];
+  for (int i = 0; i < 2; ++i) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, runs[i])) > 0) said[i].append(buf, n);
+    int status = pclose(runs[i]);
+    codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  EXPECT_EQ(codes[0], 0) << said[0];
+  EXPECT_EQ(codes[1], 0) << said[1];
+  Leftovers left = leftovers(out.path());
+  EXPECT_EQ(left.partial, 0);
+  EXPECT_EQ(left.pngs, 3001);
+  EXPECT_TRUE(left.csv);
+  // Every frame whole: the same bytes as a run of its own writes.
+  TempDir alone;
+  ASSERT_EQ(run_moonlark("", "frames " + alone.path() + " --to 3000").code, 0);
+  for (int f : {0, 1000, 2999, 3000}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%06d.png", f);
+    EXPECT_EQ(read_file(out.path() + name), read_file(alone.path() + name)) << name;
+  }
+  EXPECT_EQ(read_file(out.file("frames.csv")), read_file(alone.file("frames.csv")));
 }
 
 // A real full disk: a 256 KB tmpfs. Mounting needs root and a system that

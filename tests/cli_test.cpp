@@ -19,9 +19,11 @@ struct Result {
   std::string out;
 };
 
-// Runs moonlark with the arguments; captures stdout and stderr together.
-Result moonlark(const std::string& args) {
-  std::string cmd = std::string(MOONLARK_EXE) + " " + args + " 2>&1";
+// Runs moonlark with the arguments; captures stdout and stderr together. A
+// run that outlives `seconds` is ended (status 124): an option check that
+// lets a bad value through must not play the whole show.
+Result moonlark(const std::string& args, int seconds = 120) {
+  std::string cmd = "timeout " + std::to_string(seconds) + " " + MOONLARK_EXE + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -105,6 +107,8 @@ TEST_F(Cli, FramesWritesIndexedPngsWithTheDacPaletteAndACsv) {
 }
 
 TEST_F(Cli, OptionsBehaveAsUsersExpect) {
+  // None of these starts a show: each ends at once.
+  const auto moonlark = [](const std::string& args) { return ::moonlark(args, 10); };
   Result help = moonlark("--help");
   EXPECT_EQ(help.code, 0);
   for (const char* option : {"--no-sound", "--audio-device", "--list-audio-devices", "--fullscreen",
@@ -124,7 +128,7 @@ TEST_F(Cli, FailuresExitWithOneAndLeaveNothingClaimingSuccess) {
   struct Case { std::string args; const char* says; };
   const Case cases[] = {
       {"--data-dir " + data.path() + "/missing frames " + out.path(), "does not exist"},
-      {data_arg() + "frames " + out.path() + "/missing", "not a directory"},
+      {data_arg() + "frames " + data.file("ember.cmp") + "/frames", "not a directory"},
   };
   for (const Case& c : cases) {
     Result r = moonlark(c.args);

@@ -197,8 +197,15 @@ TEST(LetteringTool, RegeneratesTheCommittedSourcesExactly) {
     EXPECT_TRUE(generated == read_file(std::filesystem::path(MOONLARK_SOURCE_DIR) / file))
         << "the committed file differs from the tool's output; rerun the tool";
   }
-  for (const char* preview : {"title_card_1", "title_card_2", "title_card_3", "end_card_image", "greetings"})
-    EXPECT_TRUE(std::filesystem::exists(out / "docs" / (std::string(preview) + ".png"))) << preview;
+  // The committed previews are the tool's, byte for byte.
+  for (const char* preview : {"title_card_1", "title_card_2", "title_card_3", "end_card_image", "greetings"}) {
+    SCOPED_TRACE(preview);
+    const std::string name = std::string("docs/") + preview + ".png";
+    const std::string generated = read_file(out / name);
+    ASSERT_FALSE(generated.empty());
+    EXPECT_TRUE(generated == read_file(std::filesystem::path(MOONLARK_SOURCE_DIR) / name))
+        << name << " differs from the tool's output; rerun the tool";
+  }
   std::filesystem::remove_all(out);
 }
 

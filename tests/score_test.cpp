@@ -114,6 +114,57 @@ TEST(Arrangement, FitsSectionsToTheirEndTicks) {
   EXPECT_NEAR(r.order_start.at(8), 1111 * tick, 0.025);
 }
 
+TEST(Arrangement, ExtraTicksFallBetweenTheSteadyChannelsHits) {
+  // The kick strikes on every row but rows 5 and 9 of each bar, so the ticks
+  // that fit each section to its end tick can only go on those rows.
+  const std::string text =
+      "title test\ninstrument kick kick\ninstrument lead lead\n"
+      "channel a default=kick steady=yes\nchannel b default=lead\n"
+      "part p\na C-4 C-4 C-4 C-4 | C-4 . C-4 C-4 | C-4 . C-4 C-4 | C-4 C-4 C-4 C-4\n"
+      "section one until 400\nbar p *3\nsection two until 1111\nbar p *5\n"
+      "section tail bpm 125\nbar p\n";
+  xmc::Arrangement a = xmc::arrange(parse_score(text));
+  ASSERT_NE(a.sections[0].extra_ticks, 0);
+  ASSERT_NE(a.sections[1].extra_ticks, 0);
+  std::vector<uint8_t> xm = xmc::write_xm(a.module);
+  xmc::SongTiming timing = xmc::song_timing(xm, 44100);
+  int altered = 0;
+  for (const xmc::PlayedRow& row : timing.rows) {
+    if (row.notes.at(0) != 0) {
+      EXPECT_EQ(row.ticks, 6) << "order " << row.order << " row " << row.row;
+    }
+    altered += row.ticks != 6;
+  }
+  EXPECT_EQ(altered, std::abs(a.sections[0].extra_ticks) + std::abs(a.sections[1].extra_ticks));
+  const double tick = 17045.0 / 1193182.0;
+  EXPECT_NEAR(timing.order_start.at(3), 400 * tick, 0.01);
+  EXPECT_NEAR(timing.order_start.at(8), 1111 * tick, 0.01);
+
+  // With no row free of hits the section cannot be fitted.
+  std::string full = text;
+  full.replace(full.find("C-4 . C-4 C-4 | C-4 . C-4 C-4"), 29, "C-4 C-4 C-4 C-4 | C-4 C-4 C-4 C-4");
+  std::string error = error_of(full);
+  EXPECT_NE(error.find("too few rows free of steady hits"), std::string::npos) << error;
+}
+
+TEST(Arrangement, APartOnAnEchoChannelIsAVoiceOfItsOwn) {
+  // Bar 1 echoes the tune; in bar 2 the echo channel has a part, which
+  // plays as written with no echo mixed in.
+  const std::string text = kHeader +
+      "channel e echo=b delay=2 level=50\nchannel f\n"
+      "part tune\nb A-4 . . . | C-5 . . . | E-5 . . . | . . . .\n"
+      "part voice\ne C-4@lead . . . | . . . . | . . . . | . . . .\n"
+      "section s bpm 125\nbar tune\nbar tune voice\n";
+  xmc::Arrangement a = xmc::arrange(parse_score(text));
+  auto cell = [&](int bar, int ch, int row) {
+    return a.module.patterns.at(a.module.orders.at(bar)).cells.at(row * a.module.channels + ch);
+  };
+  EXPECT_EQ(cell(0, 2, 2).note, 58);
+  EXPECT_EQ(cell(0, 2, 6).note, 61);
+  EXPECT_EQ(cell(1, 2, 0).note, 49);
+  for (int row = 1; row < 16; ++row) EXPECT_EQ(cell(1, 2, row).note, 0) << "row " << row;
+}
+
 TEST(XmWriter, SamplesSurviveTheRoundTripThroughLibxmp) {
   xmc::Arrangement a = xmc::arrange(parse_score(kHeader +
       "part p\nb C-4 . . . | . . . . | . . . . | . . . .\nsection s bpm 125\nbar p\n"));

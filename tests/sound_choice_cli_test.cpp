@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "support/fixtures.h"
@@ -20,8 +21,10 @@ struct Result {
 };
 
 Result moonlark(const TempDir& config, const std::string& args) {
+  // Bounded: a start that hangs (a FIFO read, an option let through) fails
+  // here instead of holding up the suite.
   const std::string cmd = "XDG_CONFIG_HOME=" + config.path() +
-                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOONLARK_TEST_KEYS='300 Escape' " +
+                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOONLARK_TEST_KEYS='300 Escape' timeout 60 " +
                           MOONLARK_EXE + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
@@ -75,13 +78,25 @@ TEST(SoundChoice, SavedSetupIsTheDefaultAndTheCommandLineWins) {
 
 TEST(SoundChoice, SaveSetupKeepsTheCommandLineChoice) {
   TempDir config;
-  Result r = moonlark(config, "--audio-device 'Kept Output' --save-setup");
+  // SDL's dummy audio driver has one output, under this name.
+  Result r = moonlark(config, "--audio-device 'System audio output device' --save-setup");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(mentions(read_config(config), "audio_device = Kept Output"));
+  EXPECT_TRUE(mentions(read_config(config), "audio_device = System audio output device"));
   r = moonlark(config, "--no-sound --save-setup");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(mentions(read_config(config), "sound = off"));
-  EXPECT_FALSE(mentions(read_config(config), "Kept Output"));
+  EXPECT_FALSE(mentions(read_config(config), "System audio"));
+}
+
+// An output that does not open is not saved: every later start would be
+// silent for it. The setup saved before stays as it was.
+TEST(SoundChoice, SaveSetupSavesOnlyAnOutputThatOpens) {
+  TempDir config;
+  write_config(config, "sound = off\n");
+  const Result r = moonlark(config, "--audio-device nosuch --save-setup");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(mentions(r.out, "sound setup not saved: cannot open audio device \"nosuch\"")) << r.out;
+  EXPECT_EQ(read_config(config), "sound = off\n");
 }
 
 TEST(SoundChoice, SaveSetupWithNothingToSaveIsAUsageError) {
@@ -91,6 +106,29 @@ TEST(SoundChoice, SaveSetupWithNothingToSaveIsAUsageError) {
   EXPECT_FALSE(std::filesystem::exists(config.path() + "/moonlark/setup.conf"));
 }
 
+// A FIFO (or any file that is not a regular one) is not read: opening it
+// would wait for a writer that never comes, before any window.
+TEST(SoundChoice, ASetupThatIsNotAFileIsSkippedWithAWarning) {
+  TempDir config;
+  std::filesystem::create_directories(config.path() + "/moonlark");
+  ASSERT_EQ(mkfifo((config.path() + "/moonlark/setup.conf").c_str(), 0644), 0);
+  const Result r = moonlark(config, "");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(mentions(r.out, "setup.conf is not a regular file; not read; using the default sound setup")) << r.out;
+}
+
+// One setting this version does not know leaves the others in force, and
+// the warning says so rather than claiming the defaults.
+TEST(SoundChoice, AnUnknownSettingStillAppliesTheKnownOnes) {
+  TempDir config;
+  write_config(config, "colour = red\naudio_device = Saved Output\n");
+  const Result r = moonlark(config, "");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(mentions(r.out, "unknown setting 'colour' ignored; the other settings apply")) << r.out;
+  EXPECT_FALSE(mentions(r.out, "default sound setup")) << r.out;
+  EXPECT_TRUE(mentions(r.out, "\"Saved Output\"")) << "the known setting was not used: " << r.out;
+}
+
 TEST(SoundChoice, ABrokenSetupWarnsAndStartsWithTheDefaults) {
   for (const char* text : {"sound = perhaps\n", "\x01\x02\x03\n", "no equals sign here\n"}) {
     TempDir config;
@@ -98,6 +136,7 @@ TEST(SoundChoice, ABrokenSetupWarnsAndStartsWithTheDefaults) {
     const Result r = moonlark(config, "");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(mentions(r.out, "warning")) << r.out;
+    EXPECT_TRUE(mentions(r.out, "using the default sound setup")) << r.out;
   }
 }
 

@@ -1,11 +1,14 @@
 #include "app/ffmpeg_process.h"
 
+#include "app/stop_signals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +35,8 @@ bool make_pipe(int* read_end, int* write_end) {
 bool write_all(int fd, const uint8_t* p, size_t count) {
   while (count > 0) {
     ssize_t n = write(fd, p, count);
-    if (n < 0 && errno == EINTR) continue;
+    // A stop signal ends the wait for an ffmpeg that does not read.
+    if (n < 0 && errno == EINTR && !stop_requested()) continue;
     if (n <= 0) return false;
     p += n;
     count -= static_cast<size_t>(n);
@@ -72,7 +76,7 @@ FfmpegProcess::~FfmpegProcess() {
 }
 
 bool FfmpegProcess::start(const std::string& program, const std::vector<std::string>& args,
-                          std::string* error) {
+                          std::string* error, const std::string& directory) {
   // A reader that has gone must show up as EPIPE from write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
   int picture_read = -1, stderr_write = -1;
@@ -85,6 +89,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   posix_spawn_file_actions_adddup2(&actions, picture_read, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, stderr_write, 2);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   std::vector<std::string> argv_strings;
   argv_strings.push_back(program);
@@ -120,6 +125,13 @@ bool FfmpegProcess::write_picture(const uint8_t* bytes, size_t count) {
 void FfmpegProcess::stderr_loop() {
   char buffer[4096];
   for (;;) {
+    // Polled, so an abandoned ffmpeg whose own children keep the pipe open
+    // does not keep this thread (and the abort that joins it) waiting.
+    pollfd p{stderr_fd_, POLLIN, 0};
+    if (poll(&p, 1, 100) == 0) {
+      if (abandon_stderr_.load()) break;
+      continue;
+    }
     ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -148,6 +160,11 @@ bool FfmpegProcess::finish(std::string* error) {
   // closes with it.
   int status = 0;
   while (pid_ > 0 && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (stop_requested()) {
+      abort();  // an ffmpeg that hangs does not hold up a stop
+      *error = "stopped";
+      return false;
+    }
   }
   pid_ = -1;
   join_stderr();
@@ -165,11 +182,17 @@ bool FfmpegProcess::finish(std::string* error) {
 void FfmpegProcess::abort() {
   close_picture();
   if (pid_ > 0) {
+    // Asked to end, ffmpeg ends within a few milliseconds; one that does not
+    // within half a second is killed. Only the process started here is
+    // signalled, by its own pid.
     kill(pid_, SIGTERM);
     int status;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 50) kill(pid_, SIGKILL);
+      usleep(10000);
     }
     pid_ = -1;
   }
+  abandon_stderr_.store(true);
   join_stderr();
 }

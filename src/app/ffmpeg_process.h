@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -28,7 +29,9 @@ class FfmpegProcess {
 
   // Starts `program` (looked up on PATH) with the arguments. False with a
   // reason if it cannot be started (not installed, not on PATH).
-  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error);
+  // With `directory`, it runs there.
+  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error,
+             const std::string& directory = "");
   // Blocks until the picture bytes are in the pipe. False once ffmpeg has gone.
   bool write_picture(const uint8_t* bytes, size_t count);
   // Closes the pipe and waits for ffmpeg. True if everything was written
@@ -50,6 +53,7 @@ class FfmpegProcess {
   int stderr_fd_ = -1;
   bool picture_failed_ = false;
 
+  std::atomic<bool> abandon_stderr_{false};
   std::thread stderr_thread_;
   std::string stderr_tail_;
 };

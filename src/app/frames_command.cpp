@@ -1,75 +1,124 @@
 #include "app/frames_command.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
+#include "app/progress_bar.h"
+#include "app/record_options.h"
 #include "app/show_runner.h"
+#include "app/stop_signals.h"
 #include "driver/timeline.h"
+#include "platform/frame_writer.h"
+#include "platform/frames_folder.h"
 #include "platform/offline/offline_backend.h"
-#include "platform/png_writer.h"
+#include "platform/output_file.h"
 
 CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   CLI::App* cmd = app.add_subcommand(
       "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
-  cmd->add_option("DIR", options->dir, "Existing directory to write into")->required();
+  cmd->add_option("DIR", options->dir, "Directory to write into (made if missing)")->required();
   cmd->add_option("--from", options->from, "First frame to write (default: 0)")
       ->check(CLI::NonNegativeNumber);
   cmd->add_option("--to", options->to, "Last frame to write (default: the end of the show)")
       ->check(CLI::NonNegativeNumber);
+  cmd->add_flag("-n,--no-clobber", options->no_clobber, "Replace no existing file (default: replace)");
+  cmd->add_flag("--clean", options->clean,
+                "First remove an earlier run's frames (NNNNNN.png and frames.csv, nothing else)");
   return cmd;
 }
 
-int write_frames(const FramesOptions& options) {
-  struct stat st {};
-  if (stat(options.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "moonlark: frames: %s is not a directory\n", options.dir.c_str());
-    return 1;
-  }
-  std::string csv_path = options.dir + "/frames.csv";
-  std::string csv_tmp = csv_path + ".part";
-  FILE* csv = std::fopen(csv_tmp.c_str(), "w");
-  if (!csv) {
-    std::fprintf(stderr, "moonlark: frames: cannot write %s: %s\n", csv_path.c_str(), std::strerror(errno));
-    return 1;
-  }
-  std::fprintf(csv, "frame,ticks,step\n");
+namespace {
 
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+// What became of an earlier run's frames, for the summary.
+std::string old_frames_note(const OldFrames& old, bool cleaned, int64_t from, int64_t last) {
+  if (old.frames.empty() && !old.csv) return "";
+  if (cleaned)
+    return "; " + std::to_string(old.frames.size()) + " old frame" + (old.frames.size() == 1 ? "" : "s") +
+           (old.csv ? " and frames.csv" : "") + " removed first (--clean)";
+  int64_t replaced = 0;
+  for (int64_t f : old.frames) replaced += f >= from && f <= last;
+  const int64_t kept = static_cast<int64_t>(old.frames.size()) - replaced;
+  return "; old frames there: " + std::to_string(replaced) + " replaced, " + std::to_string(kept) +
+         " kept (--clean removes them first)";
+}
+
+}  // namespace
+
+int write_frames(const FramesOptions& options) {
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "moonlark: frames: %s\n", why.c_str());
+    return 1;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  const Replace replace = options.no_clobber ? Replace::kRefused : Replace::kAllowed;
+  std::string error;
+  if (!make_directories(options.dir, &error)) return fail(error);
+  const std::string csv_path = options.dir + "/frames.csv";
+  const int64_t show_end = show_end_tick() - 1;
+  const int64_t last = options.to >= 0 ? std::min<int64_t>(options.to, show_end) : show_end;
+
+  // Whatever would be replaced is checked now, not after the render: a link,
+  // a read-only frame, a directory under a frame's name.
+  const OldFrames old = find_old_frames(options.dir);
+  if (options.clean) {
+    if (!remove_old_frames(options.dir, old, &error)) return fail(error);
+  } else {
+    for (int64_t f : old.frames) {
+      if (f < options.from || f > last) continue;
+      if (std::string why = check_output(FrameWriter::frame_path(options.dir, f), replace); !why.empty())
+        return fail(why);
+    }
+  }
+  OutputFile csv;
+  if (!csv.create(csv_path, replace, &error)) return fail(error);
+  std::string csv_text = "frame,ticks,step\n";
+
+  StopSignalGuard stop_guard;
+  FrameWriter writer(options.dir, replace);
+  ProgressBar bar(last - options.from + 1, kShowFps);
   OfflineBackend backend;
   backend.set_data_dirs(data_search_path(options.data_dir));
-  std::string failure;
+  bool failed = false;
   backend.on_frame = [&](const OfflineFrame& frame) {
-    if (!failure.empty() || frame.index < options.from) return;
-    if (options.to >= 0 && frame.index > options.to) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(frame.index));
-    std::string error;
-    if (!write_indexed_png(options.dir + name, frame.screen, *frame.dac, &error)) {
-      failure = error;
+    if (failed || stop_requested() || frame.index < options.from || frame.index > last) return;
+    if (!writer.add(frame.index, frame.screen, *frame.dac)) {
+      failed = true;
       return;
     }
-    std::fprintf(csv, "%lld,%d,%s\n", static_cast<long long>(frame.index), frame.ticks, frame.step);
+    char row[96];
+    std::snprintf(row, sizeof row, "%lld,%d,%s\n", static_cast<long long>(frame.index), frame.ticks, frame.step);
+    csv_text += row;
+    bar.update(frame.index - options.from + 1);
   };
-  int code = run_offline_show(backend, ShowStart{}, [&](int64_t frame) {
-    return options.to >= 0 && frame >= options.to;
+  const int code = run_offline_show(backend, ShowStart{}, [&](int64_t frame) {
+    return failed || stop_requested() || frame >= last;
   });
-  bool csv_ok = std::fflush(csv) == 0;
-  csv_ok = std::fclose(csv) == 0 && csv_ok;
-  if (!failure.empty() || !csv_ok) {
-    std::remove(csv_tmp.c_str());
-    std::fprintf(stderr, "moonlark: frames: %s\n",
-                 failure.empty() ? "cannot write frames.csv" : failure.c_str());
-    return 1;
+  const bool written = writer.finish();
+  bar.finish();
+  if (stop_requested()) {
+    const int64_t done = writer.last_complete();
+    const std::string through =
+        done < 0 ? "no frame written" : "frames written through " + base_name_of(FrameWriter::frame_path(options.dir, done));
+    std::fprintf(stderr, "moonlark: frames: stopped by %s; %s; frames.csv not written\n", strsignal(stop_signal()),
+                 through.c_str());
+    return stop_exit_code();
   }
-  if (code != 0) {
-    std::remove(csv_tmp.c_str());
-    return code;
-  }
-  if (std::rename(csv_tmp.c_str(), csv_path.c_str()) != 0) {
-    std::fprintf(stderr, "moonlark: frames: cannot write %s\n", csv_path.c_str());
-    return 1;
-  }
+  if (!written) return fail(writer.error());
+  if (code != 0) return code;  // the show has said why (ember.cmp unreadable, ...)
+  if (!csv.write(csv_text.data(), csv_text.size(), &error) || !csv.commit(&error)) return fail(error);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const int64_t count = writer.written();
+  std::fprintf(stderr, "moonlark: frames: %lld frame%s and frames.csv written to %s in %s%s\n",
+               static_cast<long long>(count), count == 1 ? "" : "s", options.dir.c_str(), seconds_text(took).c_str(),
+               old_frames_note(old, options.clean, options.from, last).c_str());
   return 0;
 }

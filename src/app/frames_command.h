@@ -11,6 +11,8 @@ struct FramesOptions {
   long long from = 0;
   long long to = -1;  // -1: to the end of the show
   std::string data_dir;
+  bool no_clobber = false;  // replace no file
+  bool clean = false;       // remove an earlier run's NNNNNN.png and frames.csv first
 };
 
 // Adds `frames DIR [--from N] [--to N]`, filling `options`.

@@ -14,7 +14,7 @@ int play_live_show(LiveShowOptions options) {
   std::string error;
   if (!backend.open(&error)) {
     std::fprintf(stderr,
-                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR'.\n",
+                 "moonlark: %s.\nTo render without a display, use 'moonlark frames DIR' or 'moonlark record FILE'.\n",
                  error.c_str());
     return 1;
   }

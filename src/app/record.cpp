@@ -8,13 +8,15 @@
 #include "app/record.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/ffmpeg_process.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
-#include "app/staged_file.h"
+#include "app/stop_signals.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -39,9 +41,13 @@ int record_show(const RecordOptions& options) {
   if (!sound_only && !program_on_path("ffmpeg"))
     return fail(options, "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
                          "write a .wav file, which needs no ffmpeg");
-  InterruptGuard interrupt_guard;
-  StagedFile out;
-  if (!out.create(options.file, &error)) return fail(options, error);
+  StopSignalGuard stop_guard;
+  OutputFile out;
+  // Fails now, not after the render, if the file may not be replaced or
+  // its folder cannot take it.
+  if (!out.create(options.file, options.no_clobber ? Replace::kRefused : Replace::kAllowed, &error))
+    return fail(options, error);
+  out.set_durable(true);
   int code = 0;
   bool ok;
   if (sound_only) {
@@ -49,9 +55,10 @@ int record_show(const RecordOptions& options) {
   } else {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
   }
-  if (record_interrupted()) {
-    std::fprintf(stderr, "moonlark: record: interrupted; %s not written\n", options.file.c_str());
-    return 130;
+  if (stop_requested()) {
+    std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", strsignal(stop_signal()),
+                 options.file.c_str());
+    return stop_exit_code();
   }
   if (code != 0) return code;  // the show has said why (ember.cmp missing, ...)
   if (!ok) return fail(options, error);

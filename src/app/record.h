@@ -6,5 +6,6 @@
 #include "app/record_options.h"
 
 // Returns the exit code: 0 done, 1 a failure (nothing left under the file's
-// name), 2 a usage error, 130 interrupted.
+// name), 2 a usage error, 128 + the signal when stopped by one (130 Ctrl-C,
+// 143 SIGTERM, 129 SIGHUP).
 int record_show(const RecordOptions& options);

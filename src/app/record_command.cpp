@@ -56,5 +56,6 @@ CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
   cmd->add_option("--to", options->to,
                   "End at a time in seconds or at the end of a scene (default: the end of the show)")
       ->check(position_check(true));
+  cmd->add_flag("-n,--no-clobber", options->no_clobber, "Do not replace an existing FILE (default: replace)");
   return cmd;
 }

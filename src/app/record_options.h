@@ -15,6 +15,7 @@ struct RecordOptions {
   std::string from;  // seconds or a scene name; empty: the start of the show
   std::string to;    // seconds or a scene name; empty: the end of the show
   std::string data_dir;
+  bool no_clobber = false;  // refuse to replace an existing file
 };
 
 // The show runs one tick per frame at a nominal 70 frames per second.

@@ -1,19 +1,15 @@
 #include "app/record_pass.h"
 
 #include <array>
-#include <atomic>
-#include <csignal>
 #include <string>
 
 #include "app/show_runner.h"
+#include "app/stop_signals.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/png_writer.h"
 
 namespace {
-
-std::atomic<int> g_interrupt{0};
-void on_interrupt(int sig) { g_interrupt.store(sig); }
 
 // The latest scene that starts at or before `frame`.
 ShowStart start_for_frame(int64_t frame) {
@@ -28,27 +24,6 @@ ShowStart start_for_frame(int64_t frame) {
 
 }  // namespace
 
-struct InterruptGuard::Saved {
-  struct sigaction old_int {}, old_term {};
-};
-
-InterruptGuard::InterruptGuard() : saved_(new Saved) {
-  g_interrupt.store(0);
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &saved_->old_int);
-  sigaction(SIGTERM, &action, &saved_->old_term);
-}
-
-InterruptGuard::~InterruptGuard() {
-  sigaction(SIGINT, &saved_->old_int, nullptr);
-  sigaction(SIGTERM, &saved_->old_term, nullptr);
-  delete saved_;
-}
-
-bool record_interrupted() { return g_interrupt.load() != 0; }
-
 int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   const ShowStart start = start_for_frame(pass->first_frame);
   OfflineBackend backend;
@@ -57,7 +32,7 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   bool stop_now = false;    // this frame is the last: stopped or interrupted
   backend.on_frame = [&](const OfflineFrame& frame) {
     keep_sound = false;
-    if (pass->stopped || record_interrupted()) {
+    if (pass->stopped || stop_requested()) {
       pass->stopped = true;
       stop_now = true;
       return;
@@ -82,7 +57,8 @@ int run_record_pass(const std::string& data_dir, RecordPass* pass) {
   const int code = run_offline_show(backend, start, [&](int64_t f) {
     return stop_now || (last >= 0 && f >= last);
   });
-  if (record_interrupted()) pass->stopped = true;
+  if (stop_requested()) pass->stopped = true;
+  pass->music_missing = backend.music_missing();
   return code;
 }
 

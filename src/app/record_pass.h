@@ -24,6 +24,7 @@ struct RecordPass {
 
   int64_t kept = 0;          // frames in the range
   int64_t sound_frames = 0;  // stereo sample frames passed to `sound`
+  bool music_missing = false;  // the module could not be played
   bool stopped = false;      // a callback or an interrupt ended it early
 };
 
@@ -31,20 +32,6 @@ struct RecordPass {
 // frame, dropping the frames before it) and returns its exit code.
 int run_record_pass(const std::string& data_dir, RecordPass* pass);
 
-// Ctrl-C and SIGTERM stop a recording at the next frame, so its temporary
-// files are removed; the previous handlers come back afterwards.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct Saved;
-  Saved* saved_;
-};
-bool record_interrupted();
 
 // The picture of a frame as RGB24 (64000 x 3 bytes), DAC components widened
 // by dac_to_rgb8.

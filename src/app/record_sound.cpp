@@ -13,7 +13,7 @@ constexpr int kSamplesPerFrame = OfflineBackend::kSamplesPerTick;
 
 }  // namespace
 
-int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool show_progress, int fd,
+int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool alone, int fd,
                      int* code, std::string* error) {
   WavWriter wav(fd, OfflineBackend::kSampleRate, 2);
   if (!wav.begin(error)) return -1;
@@ -22,11 +22,15 @@ int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool 
   pass.end_frame = plan.end_frame;
   pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
   const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
-  ProgressBar bar(show_progress ? expected : 0, kShowFps);
-  if (show_progress) pass.progress = [&](int64_t kept) { bar.update(kept); };
+  ProgressBar bar(alone ? expected : 0, kShowFps);
+  if (alone) pass.progress = [&](int64_t kept) { bar.update(kept); };
   *code = run_record_pass(options.data_dir, &pass);
   bar.finish();
   if (*code != 0 || pass.stopped) return -1;
+  if (alone && pass.music_missing) {
+    *error = "the music could not be played (see above), and a sound file without it would be silent";
+    return -1;
+  }
   if (pass.kept == 0) {
     *error = "the show ended before --from";
     return -1;

@@ -1,12 +1,15 @@
 #include "app/record_video.h"
 
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,8 +20,9 @@
 #include "app/progress_bar.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
-#include "app/staged_file.h"
+#include "app/stop_signals.h"
 #include "driver/timeline.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ constexpr int kSegmentsPerWorker = 3;
 
 struct Segment {
   int64_t begin, end;  // frames counted from the plan's first frame; end -1: the show's end
-  StagedFile file;
+  OutputFile file;
 };
 
 // Progress from a worker to the parent: one record per frame, written in one
@@ -50,17 +54,26 @@ void send(int fd, int32_t segment, int64_t kept) {
   }
 }
 
+// A job told to stop (its parent was stopped, or has gone) removes the
+// temporary files it writes, in case the parent cannot any more.
+[[noreturn]] void stop_job(std::initializer_list<const OutputFile*> files) {
+  for (const OutputFile* f : files) unlink(f->temp_path().c_str());
+  _exit(128 + SIGTERM);
+}
+
 // The sound job: renders the WAV file, then has ffmpeg encode it.
-[[noreturn]] void run_sound_job(const RecordOptions& options, const RecordPlan& plan, const StagedFile& wav,
-                                const StagedFile& audio, int progress_fd) {
+[[noreturn]] void run_sound_job(const RecordOptions& options, const RecordPlan& plan, const OutputFile& wav,
+                                const OutputFile& audio, int progress_fd) {
   std::string error;
   int code = 0;
   const int64_t frames = render_sound(options, plan, false, wav.fd(), &code, &error);
-  if (record_interrupted()) _exit(130);
+  if (stop_requested()) stop_job({&wav, &audio});
   if (code != 0) _exit(code);
   FfmpegProcess ffmpeg;
-  if (frames <= 0 || !ffmpeg.start("ffmpeg", audio_arguments(plan, wav.temp_path(), audio.temp_path()), &error) ||
-      !ffmpeg.finish(&error)) {
+  const bool ok = frames > 0 && ffmpeg.start("ffmpeg", audio_arguments(plan, wav.temp_path(), audio.temp_path()), &error) &&
+                  ffmpeg.finish(&error);
+  if (stop_requested()) stop_job({&wav, &audio});
+  if (!ok) {
     std::fprintf(stderr, "moonlark: record: sound: %s\n", error.c_str());
     _exit(1);
   }
@@ -71,6 +84,62 @@ void send(int fd, int32_t segment, int64_t kept) {
 int worker_count() {
   int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::clamp(cores / 3, 1, 8);
+}
+
+// Encoder threads per picture worker: together a little more than the cores,
+// so a worker waiting on its show still leaves every core busy.
+int threads_per_worker(int workers) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(2, (3 * cores / 2 + workers - 1) / workers);
+}
+
+// What one picture worker's ffmpeg holds at its peak, measured with libx264
+// at -preset veryfast: about 60 MB, plus the frames in flight, which grow with
+// the picture and with the encoder's threads (7680x4320 took 3.0 GB on 2
+// threads, 3.8 GB on 5, 6.1 GB on 16).
+double worker_bytes(const RecordPlan& plan, int threads) {
+  return 60e6 + static_cast<double>(plan.width) * plan.height * (78.0 + 6.6 * threads);
+}
+
+// The memory the machine can give without swapping (MemAvailable), or -1.
+double available_bytes() {
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return -1;
+  char line[256];
+  double bytes = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    long long kb;
+    if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) bytes = static_cast<double>(kb) * 1024;
+  }
+  std::fclose(f);
+  return bytes;
+}
+
+std::string gigabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  return text;
+}
+
+// Fewer picture workers when their encoders would not fit in the free memory
+// (leaving a fifth of it to everything else), or a refusal when one does not
+// fit, in the free memory or under the address-space limit (ulimit -v)
+// each process inherits.
+std::string fit_in_memory(const RecordPlan& plan, int* workers) {
+  const double available = available_bytes();
+  rlimit limit{};
+  const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  const std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
+  for (; *workers >= 1; --*workers) {
+    const double each = worker_bytes(plan, threads_per_worker(*workers));
+    if (limited && each > static_cast<double>(limit.rlim_cur))
+      return "a picture of " + size + " needs about " + gigabytes(each) + " for its encoder, more than the " +
+             gigabytes(static_cast<double>(limit.rlim_cur)) + " a process may use here (ulimit -v); choose a smaller --size";
+    if (available < 0 || each * *workers <= 0.8 * available) return "";
+  }
+  *workers = 1;
+  return "a picture of " + size + " needs about " + gigabytes(worker_bytes(plan, threads_per_worker(1))) +
+         " for its encoder, more than the " + gigabytes(available) + " of memory free; choose a smaller --size";
 }
 
 // The worker process: renders one segment into its ffmpeg and exits.
@@ -96,11 +165,13 @@ int worker_count() {
   };
   pass.progress = [&](int64_t kept) { send(progress_fd, index, kept); };
   const int code = run_record_pass(options.data_dir, &pass);
-  if (record_interrupted() || code != 0) {
+  if (stop_requested() || code != 0) {
     ffmpeg.abort();
-    _exit(code != 0 ? code : 130);
+    if (code == 0) stop_job({&segment.file});
+    _exit(code);
   }
   const bool ok = ffmpeg.finish(&error);  // after a failed write it says why
+  if (stop_requested()) stop_job({&segment.file});
   if (ok && (segment.end >= 0 ? pass.kept != segment.end - segment.begin : pass.kept == 0))
     error = "segment " + std::to_string(index) + " drew " + std::to_string(pass.kept) + " frames of " +
             std::to_string(segment.end - segment.begin);
@@ -121,15 +192,14 @@ std::string describe(int status) {
 // at a time, drawing the progress of all of them as one bar. On success
 // `kept` holds each segment's frame count and `sound_frames` the sound's.
 bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t expected,
-                 std::vector<Segment>& segments, const StagedFile& wav, const StagedFile& audio, int workers,
+                 std::vector<Segment>& segments, const OutputFile& wav, const OutputFile& audio, int workers,
                  std::vector<int64_t>* kept, int64_t* sound_frames, std::string* error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = std::max(2, (3 * cores / 2 + workers - 1) / workers);
+  const int threads = threads_per_worker(workers);
   kept->assign(segments.size(), 0);
   *sound_frames = 0;
   auto take = [&](const ProgressRecord& r) {
@@ -140,17 +210,28 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
   ProgressBar bar(expected, kShowFps);
   size_t next = 0;
   bool stopping = false;
+  std::chrono::steady_clock::time_point stop_started;
   std::string failure;
+  const pid_t parent = getpid();
   auto stop_all = [&] {
     if (stopping) return;
     stopping = true;
+    stop_started = std::chrono::steady_clock::now();
     for (auto& r : running) kill(r.first, SIGTERM);
+  };
+  // A worker may be between its look at the stop flag and a blocking call
+  // when the first SIGTERM lands: it is sent again until the worker is gone,
+  // and after a few seconds a worker that still hangs is killed.
+  auto press_stop = [&] {
+    const bool late = std::chrono::steady_clock::now() - stop_started > std::chrono::seconds(3);
+    for (auto& r : running) kill(r.first, late ? SIGKILL : SIGTERM);
   };
   auto start = [&](int job) {
     std::fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
+      if (!end_with_parent(parent)) _exit(128 + SIGTERM);
       if (job == kSoundJob) run_sound_job(options, plan, wav, audio, fds[1]);
       run_worker(options, plan, job, segments[static_cast<size_t>(job)], threads, fds[1]);
     }
@@ -182,7 +263,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
     for (size_t i = 0; i < running.size();) {
       int status = 0;
       if (waitpid(running[i].first, &status, WNOHANG) == running[i].first) {
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty() && !record_interrupted())
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty() && !stop_requested())
           failure = describe(status);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         if (!failure.empty()) stop_all();
@@ -190,7 +271,8 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
         ++i;
       }
     }
-    if (record_interrupted()) stop_all();
+    if (stop_requested()) stop_all();
+    if (stopping) press_stop();
   }
   bar.finish();
   // Every worker has exited: what they sent last is still in the pipe.
@@ -198,7 +280,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
   ProgressRecord r;
   while (read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) take(r);
   close(fds[0]);
-  if (record_interrupted() && failure.empty()) failure = "interrupted";
+  if (stop_requested() && failure.empty()) failure = "interrupted";
   *error = failure;
   return failure.empty();
 }
@@ -207,20 +289,32 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
 
 bool encode_video(const RecordOptions& options, const RecordPlan& plan, const std::string& output, int* code,
                   std::string* error) {
+  {
+    // Refused before any work when even one encoder would not fit.
+    int one = 1;
+    if (std::string why = fit_in_memory(plan, &one); !why.empty()) {
+      *error = why;
+      return false;
+    }
+  }
   // The first frame alone, in this process: a show that cannot start (no
   // ember.cmp) says so once, not once per worker.
   RecordPass first;
   first.first_frame = plan.first_frame;
   first.end_frame = plan.first_frame + 1;
   *code = run_record_pass(options.data_dir, &first);
-  if (*code != 0 || record_interrupted()) return false;
+  if (*code != 0 || stop_requested()) return false;
   if (first.kept == 0) {
     *error = "the show ended before --from";
     return false;
   }
 
   const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
-  const int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  if (std::string why = fit_in_memory(plan, &workers); !why.empty()) {
+    *error = why;
+    return false;
+  }
   const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
   // The temporary files sit beside the output under names of our own
   // making, so the join's list never has to quote a user's file name.
@@ -231,11 +325,12 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     s.begin = expected * k / count;
     // The last segment runs to the end of the range as the show draws it.
     s.end = k + 1 < count ? expected * (k + 1) / count : plan.end_frame >= 0 ? expected : -1;
-    if (!s.file.create(dir + "/moonlark-segment-" + std::to_string(k), error)) return false;
+    if (!s.file.create(dir + "/moonlark-segment-" + std::to_string(k), Replace::kAllowed, error)) return false;
   }
-  StagedFile wav, audio, list;
-  if (!wav.create(dir + "/moonlark-sound", error) || !audio.create(dir + "/moonlark-audio", error) ||
-      !list.create(dir + "/moonlark-segments", error))
+  OutputFile wav, audio, list;
+  if (!wav.create(dir + "/moonlark-sound", Replace::kAllowed, error) ||
+      !audio.create(dir + "/moonlark-audio", Replace::kAllowed, error) ||
+      !list.create(dir + "/moonlark-segments", Replace::kAllowed, error))
     return false;
   std::vector<int64_t> kept;
   int64_t sound_frames = 0;
@@ -267,7 +362,15 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
     *error = std::string("cannot write the segment list: ") + std::strerror(errno);
     return false;
   }
+  // The join runs in the output's folder and is given bare names: the
+  // concat demuxer resolves the list's entries against the list's own name as
+  // a URL, where a '#' or '?' in a folder's name would cut it short. Every
+  // name it sees is one of our own temporaries beside the output.
   FfmpegProcess join;
-  if (!join.start("ffmpeg", join_arguments(plan, list.temp_path(), audio.temp_path(), output), error)) return false;
+  if (!join.start("ffmpeg",
+                  join_arguments(plan, base_name_of(list.temp_path()), base_name_of(audio.temp_path()),
+                                 base_name_of(output)),
+                  error, dir))
+    return false;
   return join.finish(error);
 }

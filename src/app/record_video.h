@@ -11,7 +11,7 @@
 #include "app/record_options.h"
 
 // Writes the plan's frames with their sound into `output`. False with a
-// reason on failure (or the show's exit code in `code`, or an interrupt, see
-// record_interrupted()).
+// reason on failure (or the show's exit code in `code`, or a stop signal, see
+// stop_requested()).
 bool encode_video(const RecordOptions& options, const RecordPlan& plan, const std::string& output, int* code,
                   std::string* error);

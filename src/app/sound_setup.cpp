@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/live/key_script.h"
+#include "platform/live/live_audio.h"
 #include "platform/live/live_backend.h"
 #include "platform/live/setup_dialog.h"
 
@@ -11,6 +12,13 @@ namespace {
 
 void save(const SetupChoice& choice) {
   std::string error;
+  // Only an output that opens is saved: a name that fails would leave every
+  // later start silent.
+  if (choice.sound && !LiveAudio::try_output(choice.audio_device, &error)) {
+    std::fprintf(stderr, "moonlark: warning: sound setup not saved: cannot open audio device \"%s\" (%s)\n",
+                 choice.audio_device.empty() ? "(default)" : choice.audio_device.c_str(), error.c_str());
+    return;
+  }
   const std::string path = setup_config_path();
   if (save_setup_config(path, choice, &error))
     std::fprintf(stderr, "moonlark: sound setup saved in %s\n", path.c_str());
@@ -38,7 +46,7 @@ std::optional<int> initial_sound_choice(const SoundSetupOptions& options, SetupC
   std::vector<std::string> warnings;
   *choice = load_setup_config(setup_config_path(), &warnings);
   for (const std::string& w : warnings)
-    std::fprintf(stderr, "moonlark: warning: %s; using the default sound setup\n", w.c_str());
+    std::fprintf(stderr, "moonlark: warning: %s\n", w.c_str());
   if (options.audio_device_given) *choice = SetupChoice{true, options.audio_device};
   if (options.no_sound) *choice = SetupChoice{false, ""};
   if (options.save && !options.setup) save(*choice);

@@ -2,6 +2,7 @@
 // files, and the two exits.
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -64,7 +65,16 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;  // not here: look further
+    if (stat(path.c_str(), &st) != 0) {
+      // Not here: look further. But a link that leads nowhere (dangling, or
+      // a loop) is a file the user put here that cannot be read, not an
+      // absent one: the built-in copy would silently stand in for it.
+      const int why = errno;
+      struct stat link {};
+      if (lstat(path.c_str(), &link) != 0) continue;
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       *error = path + " is a directory";
       return false;

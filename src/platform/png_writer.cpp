@@ -1,45 +1,35 @@
 #include "platform/png_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <png.h>
-#include <unistd.h>
+
+#include <new>
 
 #include "platform/backend.h"
 
 namespace {
 
-// Writes through a temporary name and renames at the end, so a file under the
-// requested name is always whole.
-bool write_png(const std::string& path, int width, int height, int color_type,
-               const png_color* palette, const uint8_t* pixels, int bytes_per_pixel,
-               std::string* error) {
-  std::string tmp = path + ".part";
-  FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (!fp) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+void append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp) {}
+
+std::vector<uint8_t> encode_png(int width, int height, int color_type, const png_color* palette,
+                                const uint8_t* pixels, int bytes_per_pixel) {
+  std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(fp);
-    std::remove(tmp.c_str());
-    *error = path + ": out of memory";
-    return false;
+    throw std::bad_alloc();
   }
+  // Writing to memory, libpng can only fail for want of memory.
   if (setjmp(png_jmpbuf(png))) {
-    int write_errno = errno;  // what the failed fwrite left, before cleanup changes it
     png_destroy_write_struct(&png, &info);
-    std::fclose(fp);
-    std::remove(tmp.c_str());
-    *error = path + ": write failed (" + std::strerror(write_errno ? write_errno : EIO) + ")";
-    return false;
+    throw std::bad_alloc();
   }
-  errno = 0;
-  png_init_io(png, fp);
+  png_set_write_fn(png, &out, append, no_flush);
   png_set_compression_level(png, 3);
   png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -49,35 +39,34 @@ bool write_png(const std::string& path, int width, int height, int color_type,
     png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width * bytes_per_pixel));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  bool ok = std::fflush(fp) == 0;
-  ok = (std::fclose(fp) == 0) && ok;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    *error = path + ": " + std::strerror(errno ? errno : EIO);
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    *error = path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return out;
 }
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, const uint8_t* frame, const Dac& dac,
-                       std::string* error) {
+std::vector<uint8_t> encode_indexed_png(const uint8_t* frame, const Dac& dac) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     palette[i].red = dac_to_rgb8(dac.colours[i * 3]);
     palette[i].green = dac_to_rgb8(dac.colours[i * 3 + 1]);
     palette[i].blue = dac_to_rgb8(dac.colours[i * 3 + 2]);
   }
-  return write_png(path, 320, 200, PNG_COLOR_TYPE_PALETTE, palette, frame, 1, error);
+  return encode_png(320, 200, PNG_COLOR_TYPE_PALETTE, palette, frame, 1);
 }
 
-bool write_rgb_png(const std::string& path, const uint8_t* rgb, int width, int height,
-                   std::string* error) {
-  return write_png(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb, 3, error);
+std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height) {
+  return encode_png(width, height, PNG_COLOR_TYPE_RGB, nullptr, rgb, 3);
+}
+
+bool write_output_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
+                       std::string* error, bool* exists) {
+  if (exists) *exists = false;
+  OutputFile file;
+  return file.create(path, replace, error, exists) && file.write(bytes.data(), bytes.size(), error) &&
+         file.commit(error, exists);
+}
+
+bool write_indexed_png(const std::string& path, const uint8_t* frame, const Dac& dac,
+                       std::string* error) {
+  return write_output_file(path, encode_indexed_png(frame, dac), Replace::kAllowed, error);
 }

@@ -3,14 +3,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/output_file.h"
 
 struct Dac;
 
 // An 8-bit indexed PNG of a 320x200 frame whose palette is the DAC, each
-// component widened by dac_to_rgb8. Returns false (with a
-// reason) on failure; a failed write leaves no file behind.
+// component widened by dac_to_rgb8, encoded in memory.
+// Encoding touches no shared state, so frames can be encoded on many
+// threads at once.
+std::vector<uint8_t> encode_indexed_png(const uint8_t* frame, const Dac& dac);
+// A 24-bit RGB PNG of width x height pixels, encoded in memory.
+std::vector<uint8_t> encode_rgb_png(const uint8_t* rgb, int width, int height);
+
+// Writes encoded bytes as `path` through an OutputFile: the file appears
+// whole or not at all. False with a reason ("PATH: ...") otherwise; `exists`
+// as for OutputFile::commit.
+bool write_output_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
+                       std::string* error, bool* exists = nullptr);
+
 bool write_indexed_png(const std::string& path, const uint8_t* frame, const Dac& dac,
                        std::string* error);
-// A 24-bit RGB PNG of width x height pixels.
-bool write_rgb_png(const std::string& path, const uint8_t* rgb, int width, int height,
-                   std::string* error);

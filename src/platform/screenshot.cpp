@@ -1,6 +1,6 @@
 #include "platform/screenshot.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/png_writer.h"
@@ -26,14 +26,26 @@ std::vector<std::string> write_screenshot(const std::string& dir, const unsigned
   std::tm local{};
   localtime_r(&when, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string prefix = dir + "/moonlark-" + stamp;
-  struct stat st {};
-  for (int n = 2; stat((prefix + ".png").c_str(), &st) == 0; ++n)
-    prefix = dir + "/moonlark-" + stamp + "-" + std::to_string(n);
-  std::string indexed = prefix + ".png";
-  std::string scaled = prefix + "-4x3.png";
-  if (!write_indexed_png(indexed, pixels, dac, error)) return {};
-  std::vector<unsigned char> rgb = upscale_4x3(pixels, dac, 1280, 960);
-  if (!write_rgb_png(scaled, rgb.data(), 1280, 960, error)) return {indexed};
-  return {indexed, scaled};
+  const std::vector<uint8_t> indexed = encode_indexed_png(pixels, dac);
+  const std::vector<unsigned char> rgb = upscale_4x3(pixels, dac, 1280, 960);
+  const std::vector<uint8_t> scaled = encode_rgb_png(rgb.data(), 1280, 960);
+  // A screenshot never replaces a file: each name is taken only if it is
+  // free when the file is renamed into place, so two shows saving in the
+  // same second, or a file planted under the next name, get the next number.
+  for (int n = 1; n < 1000; ++n) {
+    const std::string prefix = dir + "/moonlark-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    bool taken = false;
+    if (!write_output_file(prefix + ".png", indexed, Replace::kRefused, error, &taken)) {
+      if (taken) continue;
+      return {};
+    }
+    if (!write_output_file(prefix + "-4x3.png", scaled, Replace::kRefused, error, &taken)) {
+      if (!taken) return {prefix + ".png"};
+      unlink((prefix + ".png").c_str());  // the pair goes under the next name
+      continue;
+    }
+    return {prefix + ".png", prefix + "-4x3.png"};
+  }
+  *error = "every name for " + dir + "/moonlark-" + stamp + " is taken";
+  return {};
 }

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Said of every problem after which none of the file is used.
+constexpr const char* kDefaultsNote = "; using the default sound setup";
+
 std::string trim(const std::string& s) {
   const char* space = " \t\r";
   const size_t first = s.find_first_not_of(space);
@@ -51,7 +54,7 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
   int line_number = 0;
   size_t start = 0;
   auto broken = [&](const std::string& why) {
-    warnings->push_back("line " + std::to_string(line_number) + ": " + why);
+    warnings->push_back("line " + std::to_string(line_number) + ": " + why + kDefaultsNote);
     return SetupChoice{};
   };
   while (start < text.size()) {
@@ -81,7 +84,7 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
     } else {
       // A newer version's setting: skipped, the rest still counts.
       warnings->push_back("line " + std::to_string(line_number) + ": unknown setting '" +
-                          key.substr(0, 64) + "' ignored");
+                          key.substr(0, 64) + "' ignored; the other settings apply");
     }
   }
   return choice;
@@ -89,27 +92,39 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
 
 SetupChoice load_setup_config(const std::string& path, std::vector<std::string>* warnings) {
   if (path.empty()) return {};
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno));
+  // O_NONBLOCK: opening a FIFO put there must not wait for a writer; only a
+  // regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno) + kDefaultsNote);
+    return {};
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    warnings->push_back(path + " is not a regular file; not read" + kDefaultsNote);
     return {};
   }
   std::string text;
   char buf[4096];
-  size_t n;
+  ssize_t n;
   bool failed = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    text.append(buf, n);
+  while ((n = read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
     if (text.size() > kMaxConfigSize) break;
   }
-  failed = std::ferror(f) != 0;
-  std::fclose(f);
+  close(fd);
   if (failed) {
-    warnings->push_back("cannot read " + path);
+    warnings->push_back("cannot read " + path + kDefaultsNote);
     return {};
   }
   if (text.size() > kMaxConfigSize) {
-    warnings->push_back(path + " is larger than " + std::to_string(kMaxConfigSize) + " bytes");
+    warnings->push_back(path + " is larger than " + std::to_string(kMaxConfigSize) + " bytes" + kDefaultsNote);
     return {};
   }
   std::vector<std::string> problems;

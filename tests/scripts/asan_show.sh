@@ -2,8 +2,9 @@
 # The program built with AddressSanitizer + UndefinedBehaviorSanitizer (the
 # "asan" preset, in BINARY_DIR/asan): the whole offline show with every frame
 # written, whole shows on pictures that no scene expects, the start-up
-# failures, and a short live show on SDL's dummy video and audio drivers
-# (leaks checked at exit). Any report fails the run.
+# failures, frames and record stopped by signals, refused outputs and the
+# earlier run's frames cleaned, and a short live show on SDL's dummy video
+# and audio drivers (leaks checked at exit). Any report fails the run.
 # usage: asan_show.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 src=$(realpath "$2") bin=$(realpath "$3")
@@ -53,6 +54,35 @@ head -c 63999 "$work/data/noise.cmp" > "$work/data/ember.cmp"
 run "scene data one byte short" 1 "$exe" --data-dir "$work/data" frames "$work/frames"
 printf 'garbage' > "$work/data/moonlark.xm"; cp "$work/data/high.cmp" "$work/data/ember.cmp"
 run "garbage module" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --to 10
-run "frames into a missing directory" 1 "$exe" frames "$work/missing"
+run "frames into a missing directory (made)" 0 "$exe" frames "$work/missing/deeper" --to 5
+run "frames below a file" 1 "$exe" frames "$work/data/ember.cmp/frames"
+run "frames over earlier frames, --clean" 0 "$exe" frames "$work/missing/deeper" --to 3 --clean
+ln -sf "$work/data/ember.cmp" "$work/missing/deeper/000002.png"
+run "frames onto a link, refused" 1 "$exe" frames "$work/missing/deeper" --to 3
+run "frames --no-clobber onto earlier frames, refused" 1 "$exe" frames "$work/missing/deeper" --to 1 -n
+# Stopped part way: the writer threads and the show end, nothing leaks.
+stop_after() {  # label signal seconds expected command...
+  local label=$1 sig=$2 wait_s=$3 expected=$4; shift 4
+  env --default-signal=INT "$@" > "$work/out" 2> "$work/err" &
+  local pid=$!
+  sleep "$wait_s"
+  kill -s "$sig" "$pid" 2> /dev/null || true
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  if [[ $code -ne $expected ]] || grep -E -q 'Sanitizer|runtime error' "$work/err"; then
+    echo "FAIL: $label: exit $code (expected $expected)"; head -60 "$work/err"; failed=1
+  else
+    echo "$label: exit $code, no report"
+  fi
+}
+stop_after "frames stopped by SIGTERM" TERM 2 143 "$exe" frames "$work/stopped"
+stop_after "record .wav stopped by SIGINT" INT 2 130 "$exe" record "$work/stopped/show.wav"
+if command -v ffmpeg > /dev/null; then
+  run "record a short video" 0 "$exe" record "$work/short.mp4" --to 6 --size 320x240
+  stop_after "record stopped by SIGHUP" HUP 4 129 "$exe" record "$work/stopped/show.mp4" --size 320x240
+  [[ -z $(find "$work/stopped" -name '.*part*') ]] || { echo "FAIL: temporaries left after the stops"; failed=1; }
+fi
 run "live end card on dummy drivers" 0 env XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --start end_card
 exit $failed

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every way the live show ends, under a virtual display with SDL's dummy audio
-# driver: SIGINT and SIGTERM end it through the same shutdown as Escape (the
+# driver: SIGINT, SIGTERM and SIGHUP end it through the same shutdown as Escape (the
 # program's own exit path prints its --stats; the status is 128 + signal),
 # Escape and the window's close button give 0; an audio output that cannot be
 # opened leaves a silent show that plays to its end; no display at all gives a
-# message that points to the offline commands and exit 1.
+# message that points to the offline commands and exit 1, also when SDL would
+# fall back to a driver that shows nothing; F12 with standard output a closed
+# pipe saves the screenshot and says its name could not be printed.
 # usage: live_exits.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
@@ -55,7 +57,7 @@ end_show() {  # label how expected_code
     "$exe" --stats --start ripple_scene > "$work/out" 2> "$work/err" &
     pid=$!
     # A signal needs no window: the show only has to be running.
-    if [[ $how == INT || $how == TERM ]]; then
+    if [[ $how == INT || $how == TERM || $how == HUP ]]; then
       sleep 2
       kill -0 "$pid" 2>/dev/null && break
     else
@@ -69,7 +71,7 @@ end_show() {  # label how expected_code
   sleep 1.5
   local t0=$SECONDS
   case $how in
-    INT|TERM) kill -s "$how" "$pid" ;;
+    INT|TERM|HUP) kill -s "$how" "$pid" ;;
     Escape) xdotool windowfocus --sync "$wid" 2>/dev/null || true; xdotool key --window "$wid" Escape ;;
     close) python3 "$src/tests/scripts/lib/close_window.py" "$wid" ;;
   esac
@@ -88,6 +90,7 @@ end_show() {  # label how expected_code
 
 end_show "SIGINT" INT 130
 end_show "SIGTERM" TERM 143
+end_show "SIGHUP" HUP 129
 end_show "Escape" Escape 0
 end_show "close button" close 0
 
@@ -121,6 +124,64 @@ grep -q 'no display available' "$work/err" || { fail "no display: no clear messa
 grep -q "moonlark frames DIR" "$work/err" || { fail "no display: the offline command is not suggested"; cat "$work/err"; }
 check_clean "no display" "$work/err"
 echo "no display: exit $code: $(tr '\n' ' ' < "$work/err")"
+
+# No display of any kind, and no driver asked for: SDL would fall back to its
+# invisible offscreen driver and play to nobody for 2 min 15 s.
+for args in "" "--setup"; do
+  set +e
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$exe" $args > "$work/out" 2> "$work/err"
+  code=$?
+  set -e
+  [[ $code -eq 1 ]] || fail "no display at all${args:+ ($args)}: exit $code, expected 1"
+  grep -q 'no display available' "$work/err" || { fail "no display at all: no clear message"; cat "$work/err"; }
+  grep -q "moonlark record FILE" "$work/err" || { fail "no display at all: record is not suggested"; cat "$work/err"; }
+  echo "no display at all${args:+ ($args)}: exit $code"
+done
+
+# F12 while standard output is a pipe nobody reads any more: the screenshot
+# is saved, its name cannot be printed, and the show plays on.
+mkdir -p "$work/shots"
+mkfifo "$work/stdout"
+( exec 3< "$work/stdout" ) &  # opens the pipe's reading end and closes it at once
+(cd "$work/shots" && exec "$exe" --start ripple_scene > "$work/stdout" 2> "$work/err") &
+pid=$!
+if wait_window "$pid"; then
+  sleep 1
+  # The window found first can be one SDL replaces while it starts: looked
+  # up again, and F12 pressed again until a screenshot is there.
+  for _ in 1 2 3 4 5; do
+    wait_window "$pid" || break
+    xdotool windowfocus --sync "$wid" 2> /dev/null || true
+    xdotool key --window "$wid" F12 2> /dev/null || true
+    sleep 1
+    ls "$work/shots"/moonlark-*-4x3.png > /dev/null 2>&1 && break
+  done
+  sleep 0.5
+  if kill -0 "$pid" 2> /dev/null; then
+    xdotool windowfocus --sync "$wid" 2> /dev/null || true
+    xdotool key --window "$wid" Escape 2> /dev/null || true
+    set +e
+    wait "$pid"
+    code=$?
+    set -e
+    [[ $code -eq 0 ]] || fail "F12 into a closed pipe: exit $code"
+  else
+    set +e
+    wait "$pid"
+    code=$?
+    set -e
+    fail "F12 into a closed pipe: the show ended (exit $code)"
+  fi
+  grep -q "but its name could not be printed (Broken pipe)" "$work/err" ||
+    { fail "F12 into a closed pipe: the failed print is not reported"; cat "$work/err"; }
+  ls "$work/shots"/moonlark-*-4x3.png > /dev/null 2>&1 || fail "F12 into a closed pipe: no screenshot saved"
+  check_clean "F12 into a closed pipe" "$work/err"
+  echo "F12 into a closed pipe: exit $code: $(head -1 "$work/err")"
+else
+  kill "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
+  fail "F12 into a closed pipe: no window appeared"
+fi
 
 ((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
 echo "live exits: ok"

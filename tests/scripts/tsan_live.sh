@@ -2,7 +2,9 @@
 # The live backend built with ThreadSanitizer (clang; the "tsan" preset, in
 # BINARY_DIR/tsan), on SDL's dummy video and audio drivers: the frame mailbox
 # and keyboard tests, a scene played to its end, SIGTERM and SIGINT in the
-# middle of a show and of --loop, a start-up failure; then every way of
+# middle of a show and of --loop, a start-up failure, the frames written by
+# the writer threads (whole, and stopped by a signal), a short recording with
+# its ffmpeg reader threads, and a recording stopped; then every way of
 # ending the show in a real X window (live_exits.sh on this build). Any data
 # race, or a thread left unjoined at exit, is a report and fails the run.
 # usage: tsan_live.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
@@ -57,6 +59,12 @@ signal_after "SIGINT in the third pass of --loop" INT 13 130 --loop --start end_
 signal_after "SIGTERM without sound" TERM 3 143 --no-sound --start lens_scene
 mkdir "$work/data"; head -c 1000 /dev/zero > "$work/data/ember.cmp"
 run "start-up failure (short scene data)" 1 "$exe" --data-dir "$work/data"
+run "frames on the writer threads" 0 "$exe" frames "$work/frames" --to 1500
+signal_after "frames stopped by SIGTERM" TERM 2 143 frames "$work/frames-stopped"
+if command -v ffmpeg > /dev/null; then
+  run "a short recording" 0 "$exe" record "$work/short.mp4" --to 6 --size 320x240
+  signal_after "a recording stopped by SIGHUP" HUP 4 129 record "$work/stopped.mp4" --size 320x240
+fi
 # In the X window SDL's own software renderer draws, so no GL driver's
 # threads (which ThreadSanitizer cannot follow) take part.
 unset SDL_VIDEODRIVER

@@ -21,10 +21,6 @@ struct Grid {
   std::vector<XmCell> cells;
   std::vector<bool> written;  // set by a part, so two parts cannot share a cell
   XmCell& at(int channel, int row) { return cells[static_cast<size_t>(row) * channels + channel]; }
-  bool empty(int channel, int row) {
-    const XmCell& c = at(channel, row);
-    return c.note == 0 && c.volume == 0 && !c.has_effect();
-  }
 };
 
 class Builder {
@@ -127,7 +123,7 @@ class Builder {
   }
 
   // An echo channel repeats its source's notes a few rows later, quieter,
-  // wherever it has nothing of its own.
+  // wherever no part of its own plays on it (a part there is a second voice).
   void write_echoes() {
     for (size_t e = 0; e < score_.channels.size(); ++e) {
       const ScoreChannel& echo = score_.channels[e];
@@ -136,7 +132,7 @@ class Builder {
       for (int row = 0; row + echo.echo_delay < grid_.rows; ++row) {
         const XmCell& s = grid_.at(src, row);
         int target = row + echo.echo_delay;
-        if (s.note == 0 || !grid_.empty(int(e), target)) continue;
+        if (s.note == 0 || taken_.count({int(e), target})) continue;
         XmCell x;
         x.note = s.note;
         if (s.note != 97) {
@@ -168,8 +164,10 @@ class Builder {
   }
 
   // Each section keeps speed 6 and gets the BPM, near the one that fits
-  // exactly, for which a few extra ticks on its last rows (a slight
-  // ritardando or push into the next section) land it on its end tick. Among
+  // exactly, for which a few extra ticks near its end (a slight ritardando
+  // or push into the next section) land it on its end tick. The ticks go on
+  // the last rows where no steady channel (the kick and snare) strikes, so
+  // fills keep their pulse. Among
   // those, BPMs whose ticks are whole samples at 48 kHz too are preferred, so
   // players that round the tick length differently still agree on the song's
   // length. Times are measured as the show's player plays them, from where the
@@ -210,9 +208,9 @@ class Builder {
         if (i > 0) put_command(row, kEffectSpeed, uint8_t(plan.bpm));
         current_bpm = plan.bpm;
       }
+      std::vector<int> speeds = row_speeds(plan, row, extra);
       for (int r = 0; r < rows; ++r, ++row) {
-        int speed = kBaseSpeed;
-        if (r >= rows - std::abs(extra)) speed += extra > 0 ? 1 : -1;
+        int speed = speeds[r];
         if (speed != current_speed) {
           put_command(row, kEffectSpeed, uint8_t(speed));
           current_speed = speed;
@@ -220,6 +218,26 @@ class Builder {
         now += speed * player_tick_seconds(plan.bpm);
       }
     }
+  }
+
+  // Speeds of a section's rows: one tick more (or less) on the last |extra|
+  // rows on which no steady channel starts a note.
+  std::vector<int> row_speeds(const SectionPlan& plan, int first_row, int extra) {
+    int rows = plan.bars * kRowsPerBar;
+    std::vector<int> speeds(rows, kBaseSpeed);
+    int left = std::abs(extra);
+    for (int r = rows - 1; r >= 0 && left > 0; --r) {
+      bool struck = false;
+      for (size_t ch = 0; ch < score_.channels.size(); ++ch) {
+        int note = grid_.at(int(ch), first_row + r).note;
+        if (score_.channels[ch].steady && note >= 1 && note <= 96) struck = true;
+      }
+      if (struck) continue;
+      speeds[r] += extra > 0 ? 1 : -1;
+      --left;
+    }
+    if (left > 0) fail("section " + plan.name + " has too few rows free of steady hits for its tempo");
+    return speeds;
   }
 
   void cut_patterns() {

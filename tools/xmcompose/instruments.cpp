@@ -17,10 +17,11 @@ void tune_one_shot(XmSample& s) {
   s.finetune = -24;
 }
 
-// A 256-frame cycle plays C-4 (261.3 Hz, 2 cents flat) with relative note 36;
-// the finetune stays 0 so every player tunes it the same.
-void tune_cycle(XmSample& s) {
-  s.relative_note = 36;
+// A 256-frame cycle plays C-4 (261.3 Hz, 2 cents flat) with relative note 36
+// (a 128-frame cycle with 24); the finetune stays 0 so every player tunes it
+// the same.
+void tune_cycle(XmSample& s, int cycle_frames = kCycleFrames) {
+  s.relative_note = int8_t(cycle_frames == kCycleFrames ? 36 : 24);
   s.finetune = 0;
 }
 
@@ -40,14 +41,16 @@ double tail(double t, double length) {
   return left < 0.004 ? left / 0.004 : 1.0;
 }
 
+// A short body that leaves the bass room between beats, with a click that
+// carries on small speakers.
 XmInstrument kick() {
   double phase = 0.0;
-  return one_shot("kick", 0.42, 0.95, [phase](double t) mutable {
-    double f = 44.0 + 120.0 * std::exp(-t / 0.032) + 400.0 * std::exp(-t / 0.003);
+  return one_shot("kick", 0.30, 0.95, [phase](double t) mutable {
+    double f = 52.0 + 150.0 * std::exp(-t / 0.028) + 500.0 * std::exp(-t / 0.0025);
     phase += f / kOneShotRate;
-    double body = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.20);
-    double click = t < 0.002 ? (1.0 - t / 0.002) * 0.4 : 0.0;
-    return std::tanh(1.6 * (body + click)) * tail(t, 0.42);
+    double body = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.085);
+    double click = t < 0.003 ? (1.0 - t / 0.003) * 0.6 : 0.0;
+    return std::tanh(1.6 * (body + click)) * tail(t, 0.30);
   });
 }
 
@@ -64,12 +67,12 @@ XmInstrument snare() {
   Noise noise(0x5EED1234u);
   OnePole low(9000.0), high(900.0);
   double phase = 0.0;
-  return one_shot("snare", 0.3, 0.9, [=](double t) mutable {
+  return one_shot("snare", 0.45, 0.9, [=](double t) mutable {
     double f = 185.0 + 40.0 * std::exp(-t / 0.02);
     phase += f / kOneShotRate;
     double tone = std::sin(2.0 * kPi * phase) * std::exp(-t / 0.045);
-    double hiss = high.highpass(low.lowpass(noise.next())) * std::exp(-t / 0.085);
-    return (0.55 * tone + 1.1 * hiss) * tail(t, 0.3);
+    double hiss = high.highpass(low.lowpass(noise.next())) * std::exp(-t / 0.16);
+    return (0.55 * tone + 1.1 * hiss) * tail(t, 0.45);
   });
 }
 
@@ -126,14 +129,19 @@ XmInstrument looped_cycles(const char* name, int evolving, int harmonics,
   return ins;
 }
 
-// Saw bass whose brightness closes over the first 48 cycles, like a filter envelope.
+// Saw bass whose brightness closes over the first 48 cycles, like a filter
+// envelope, and stays bright enough to be heard above the kick. The first
+// cycle fades in: a saw that starts at phase 0 leans positive until it has
+// run whole cycles, so short notes cut mid-cycle would add up to a DC
+// offset; a one-cycle ramp cancels that lean on average.
 XmInstrument bass() {
   const int evolving = 48;
   auto shape = [evolving](int h, double c) {
-    double cutoff = 5.0 + 22.0 * std::exp(-std::min(c, double(evolving)) / 9.0);
+    if (c <= 0.0) return 0.0;
+    double cutoff = 9.0 + 24.0 * std::exp(-std::min(c, double(evolving)) / 10.0);
     double filter = 1.0 / std::sqrt(1.0 + std::pow(h / cutoff, 4.0));
     double saw = (h % 2 ? 1.0 : -1.0) / h;
-    return saw * filter * (h == 1 ? 1.5 : 1.0);
+    return saw * filter * (h == 1 ? 0.8 : 1.0);
   };
   XmInstrument ins = looped_cycles("bass", evolving, 48, shape, 0.9);
   ins.volume_envelope = {{{0, 64}, {4, 58}, {24, 44}, {80, 38}}, 3};
@@ -152,6 +160,23 @@ XmInstrument pluck() {
   XmInstrument ins = looped_cycles("pluck", evolving, 20, shape, 0.9);
   ins.volume_envelope = {{{0, 64}, {5, 34}, {18, 14}, {50, 0}}, -1};
   ins.fadeout = 0x800;
+  return ins;
+}
+
+// Soft, nearly sine voice for held harmony notes: a few low harmonics, a
+// slow attack and a gentle vibrato, so it sits behind the lead.
+XmInstrument flute() {
+  auto shape = [](int h, double c) {
+    static constexpr double kLevels[] = {0.0, 1.0, 0.22, 0.12, 0.05, 0.03};
+    return c <= 0.0 ? 0.0 : kLevels[h];
+  };
+  XmInstrument ins = looped_cycles("flute", 1, 5, shape, 0.9);
+  ins.volume_envelope = {{{0, 0}, {8, 64}, {30, 54}}, 2};
+  ins.fadeout = 0x400;
+  ins.vibrato_type = 0;
+  ins.vibrato_sweep = 80;
+  ins.vibrato_depth = 4;
+  ins.vibrato_rate = 8;
   return ins;
 }
 
@@ -181,18 +206,22 @@ XmInstrument bell() {
   return ins;
 }
 
-// Pulse lead whose width sweeps slowly across a 64-cycle loop.
+// Pulse lead whose width sweeps slowly: from half to a fifth of the cycle
+// and back over a 576-cycle loop (0.65 s at A-5). The pulse stays centred on
+// the cycle, so the harmonics keep their phases and the pitch holds while
+// the width moves.
 XmInstrument lead() {
-  const int cycles = 64;
-  const int length = cycles * kCycleFrames;
+  const int cycle = kCycleFrames / 2;
+  const int cycles = 576;
+  const int length = cycles * cycle;
   std::vector<double> signal(length);
   for (int n = 0; n < length; ++n) {
-    double x = static_cast<double>(n) / kCycleFrames;
+    double x = static_cast<double>(n) / cycle;
     double duty = 0.5 - 0.3 * (0.5 - 0.5 * std::cos(2.0 * kPi * n / length));
     double v = 0.0;
     for (int h = 1; h <= 18; ++h) {
       double soften = 1.0 / (1.0 + (h / 10.0) * (h / 10.0));
-      v += 2.0 / (h * kPi) * std::sin(kPi * h * duty) * std::cos(2.0 * kPi * h * (x - duty / 2.0)) * soften;
+      v += 2.0 / (h * kPi) * std::sin(kPi * h * duty) * std::cos(2.0 * kPi * h * (x - 0.5)) * soften;
     }
     signal[n] = v;
   }
@@ -202,7 +231,7 @@ XmInstrument lead() {
   ins.sample.frames = to_pcm(signal, 0.9);
   ins.sample.loop_start = 0;
   ins.sample.loop_length = length;
-  tune_cycle(ins.sample);
+  tune_cycle(ins.sample, cycle);
   ins.volume_envelope = {{{0, 0}, {2, 64}, {12, 52}, {40, 46}}, 3};
   ins.fadeout = 0x300;
   ins.vibrato_type = 0;
@@ -257,6 +286,7 @@ const std::map<std::string, std::function<XmInstrument()>>& recipes() {
       {"bass", bass},
       {"pluck", pluck},
       {"bell", bell},
+      {"flute", flute},
       {"lead", lead},
       {"pad_left", [] { return pad("pad_left", 0x11111u, 72); }},
       {"pad_right", [] { return pad("pad_right", 0x22222u, 184); }},

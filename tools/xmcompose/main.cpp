@@ -3,11 +3,19 @@
 //   xmcompose timing FILE.xm            order start times from the module itself
 //   xmcompose render FILE.xm OUT.wav [UNTIL_SECONDS]
 //                                       play through libxmp, write a WAV, print levels
+//   xmcompose stem FILE.xm CHANNELS OUT.wav
+//                                       the same with only CHANNELS sounding (0-based, "0,1")
+//   xmcompose rows FILE.xm              every row as played: order, row, start, ticks, notes
+//   xmcompose pitch RECIPE NOTE HZ
+//                                       one note of a recipe with vibrato off: pitch deviation
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "compose.h"
+#include "instruments.h"
+#include "measures.h"
 #include "render.h"
 #include "xm_timing.h"
 
@@ -17,7 +25,10 @@ int usage() {
   std::fprintf(stderr,
                "usage: xmcompose compose SCORE OUT.xm\n"
                "       xmcompose timing FILE.xm\n"
-               "       xmcompose render FILE.xm OUT.wav [UNTIL_SECONDS]\n");
+               "       xmcompose render FILE.xm OUT.wav [UNTIL_SECONDS]\n"
+               "       xmcompose stem FILE.xm CHANNELS OUT.wav\n"
+               "       xmcompose rows FILE.xm\n"
+               "       xmcompose pitch RECIPE NOTE HZ\n");
   return 2;
 }
 
@@ -53,6 +64,41 @@ int render(const std::string& file, const std::string& wav, double until) {
   std::printf("peak_dbfs %.2f\n", levels.peak_dbfs);
   std::printf("clipped_samples %ld\n", levels.clipped);
   std::printf("longest_quiet %.3f\n", levels.longest_quiet);
+  std::printf("last_sound %.3f\n", levels.last_sound);
+  std::printf("dc_offset_dbfs %.1f\n", xmc::dc_offset_dbfs(r.frames));
+  return 0;
+}
+
+int stem(const std::string& file, const std::string& channels, const std::string& wav) {
+  std::vector<int> solo;
+  for (size_t at = 0; at < channels.size();) {
+    size_t comma = channels.find(',', at);
+    solo.push_back(std::stoi(channels.substr(at, comma - at)));
+    at = comma == std::string::npos ? channels.size() : comma + 1;
+  }
+  xmc::write_wav(wav, xmc::render_with_libxmp(xmc::read_file(file), solo).frames);
+  return 0;
+}
+
+int rows(const std::string& file) {
+  xmc::SongTiming t = xmc::song_timing(xmc::read_file(file), xmc::kPlayerRate);
+  for (const xmc::PlayedRow& r : t.rows) {
+    std::printf("%d %d %.5f %d", r.order, r.row, r.start, r.ticks);
+    for (uint8_t n : r.notes) std::printf(" %d", n);
+    std::printf("\n");
+  }
+  return 0;
+}
+
+// The pitch a recipe holds on one long note near HZ, measured from 0.1 s
+// (after the attack) to 1.9 s.
+int pitch(const std::string& recipe, const std::string& note_name, double hz) {
+  auto note = xmc::parse_note_name(note_name);
+  if (!note) throw std::runtime_error("'" + note_name + "' is not a note");
+  xmc::XmInstrument ins = xmc::make_instrument(recipe);
+  ins.vibrato_depth = 0;
+  xmc::Rendering r = xmc::render_note(ins, *note, 2.0);
+  std::printf("pitch_deviation_cents %.2f\n", xmc::pitch_deviation_cents(r.frames, hz, 0.1, 1.9));
   return 0;
 }
 
@@ -65,6 +111,9 @@ int main(int argc, char** argv) {
     if (command == "timing" && argc == 3) return timing(argv[2]);
     if (command == "render" && (argc == 4 || argc == 5))
       return render(argv[2], argv[3], argc == 5 ? std::stod(argv[4]) : 1e9);
+    if (command == "stem" && argc == 5) return stem(argv[2], argv[3], argv[4]);
+    if (command == "rows" && argc == 3) return rows(argv[2]);
+    if (command == "pitch" && argc == 5) return pitch(argv[2], argv[3], std::stod(argv[4]));
     return usage();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "xmcompose: %s\n", e.what());

@@ -8,7 +8,7 @@
 
 namespace xmc {
 
-Rendering render_with_libxmp(const std::vector<uint8_t>& xm) {
+Rendering render_with_libxmp(const std::vector<uint8_t>& xm, const std::vector<int>& solo) {
   xmp_context ctx = xmp_create_context();
   std::vector<uint8_t> copy = xm;
   if (xmp_load_module_from_memory(ctx, copy.data(), static_cast<long>(copy.size())) != 0) {
@@ -23,6 +23,9 @@ Rendering render_with_libxmp(const std::vector<uint8_t>& xm) {
   xmp_start_player(ctx, kRenderRate, 0);
   xmp_set_player(ctx, XMP_PLAYER_MODE, XMP_MODE_FT2);
   xmp_set_player(ctx, XMP_PLAYER_VOLUME, 100);
+  if (!solo.empty())
+    for (int ch = 0; ch < info.mod->chn; ++ch)
+      xmp_channel_mute(ctx, ch, std::find(solo.begin(), solo.end(), ch) == solo.end() ? 1 : 0);
   // Small buffers, so an order change is timed to within 5.8 ms.
   std::vector<int16_t> buffer(2 * 256);
   for (;;) {
@@ -67,10 +70,12 @@ LevelReport measure_levels(const std::vector<int16_t>& frames, double until_seco
   const size_t limit = std::min(frames.size() / 2, static_cast<size_t>(until_seconds * kRenderRate));
   const double quiet = 32768.0 * std::pow(10.0, -60.0 / 20.0);
   double run = 0.0;
-  for (size_t start = 0; start + window <= limit; start += window) {
+  for (size_t start = 0; start + window <= frames.size() / 2; start += window) {
     double sum = 0.0;
     for (size_t i = 2 * start; i < 2 * (start + window); ++i) sum += double(frames[i]) * frames[i];
     bool silent = std::sqrt(sum / (2.0 * window)) < quiet;
+    if (!silent) report.last_sound = double(start + window) / kRenderRate;
+    if (start + window > limit) continue;
     run = silent ? run + double(window) / kRenderRate : 0.0;
     report.longest_quiet = std::max(report.longest_quiet, run);
   }

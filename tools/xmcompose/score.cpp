@@ -203,6 +203,7 @@ Score parse_score(const std::string& text) {
         else if (k == "delay") ch.echo_delay = parse_int(v, line_number, 1, 64, "echo delay");
         else if (k == "level") ch.echo_level = parse_int(v, line_number, 0, 100, "echo level");
         else if (k == "pan") ch.echo_pan = parse_int(v, line_number, 0, 255, "echo pan");
+        else if (k == "steady" && (v == "yes" || v == "no")) ch.steady = v == "yes";
         else fail(line_number, "unknown channel option '" + k + "'");
       }
       if (!ch.echo_of.empty() && !is_channel(ch.echo_of))

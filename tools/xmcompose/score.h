@@ -5,7 +5,8 @@
 //   title Moonlark
 //   global 40                       initial global volume 0..64
 //   instrument NAME RECIPE [volume=V] [pan=P]
-//   channel NAME [default=INSTRUMENT] [echo=CHANNEL delay=ROWS level=PERCENT pan=P]
+//   channel NAME [default=INSTRUMENT] [echo=CHANNEL delay=ROWS level=PERCENT pan=P] [steady=yes]
+//                                   steady: rows it strikes on keep their length
 //   alias NAME = TOKEN
 //   part NAME                       followed by lines "CHANNEL token x16"
 //   section NAME until TICK         the section ends at this 70 Hz tick
@@ -48,6 +49,7 @@ struct ScoreChannel {
   std::string echo_of;  // empty: not an echo
   int echo_delay = 0, echo_level = 100;
   std::optional<int> echo_pan;
+  bool steady = false;  // the tempo planner keeps the rows this channel strikes on
 };
 
 struct ScorePart {

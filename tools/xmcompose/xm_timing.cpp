@@ -17,7 +17,7 @@ struct Reader {
 };
 
 struct Cell {
-  unsigned effect = 0, param = 0;
+  unsigned note = 0, effect = 0, param = 0;
 };
 
 }  // namespace
@@ -33,7 +33,7 @@ SongTiming song_timing(const std::vector<uint8_t>& xm, int sample_rate) {
   std::vector<unsigned> orders(length);
   for (unsigned i = 0; i < length; ++i) orders[i] = r.u8(80 + i);
 
-  // Unpack only the effect columns.
+  // Unpack the notes and the effect columns.
   std::vector<std::vector<std::vector<Cell>>> patterns(pattern_count);
   size_t at = 60 + header_size;
   for (unsigned p = 0; p < pattern_count; ++p) {
@@ -49,7 +49,7 @@ SongTiming song_timing(const std::vector<uint8_t>& xm, int sample_rate) {
         unsigned fields[5] = {0, 0, 0, 0, 0};
         for (int f = 0; f < 5; ++f)
           if (flags & (1u << f)) fields[f] = r.u8(data++);
-        patterns[p][row][ch] = {fields[3], fields[4]};
+        patterns[p][row][ch] = {fields[0], fields[3], fields[4]};
       }
     }
     if (size && data != end) throw std::runtime_error("pattern data size mismatch");
@@ -81,7 +81,10 @@ SongTiming song_timing(const std::vector<uint8_t>& xm, int sample_rate) {
         }
       }
       double tick = sample_rate ? std::floor(sample_rate * 2.5 / bpm) / sample_rate : 2.5 / bpm;
-      now += speed * (1 + delay) * tick;
+      PlayedRow played{int(pos), int(row), now, int(speed * (1 + delay)), speed * (1 + delay) * tick, {}};
+      for (const Cell& c : pattern[row]) played.notes.push_back(uint8_t(c.note));
+      timing.rows.push_back(std::move(played));
+      now += timing.rows.back().seconds;
       if (leave) break;
     }
     pos = next_pos;

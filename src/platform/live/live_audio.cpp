@@ -37,6 +37,24 @@ void LiveAudio::open(const std::string& device_name) {
   buffer_frames_ = have.samples;
 }
 
+bool LiveAudio::try_output(const std::string& device_name, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = XmPlayer::kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kAudioBufferFrames;
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(device_name.empty() ? nullptr : device_name.c_str(), 0, &want, &have, 0);
+  if (device == 0) *error = SDL_GetError();
+  else SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return device != 0;
+}
+
 void LiveAudio::close() {
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;

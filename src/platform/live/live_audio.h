@@ -24,6 +24,9 @@ class LiveAudio {
   // Opens the output (empty `device`: the system's default). On failure a
   // warning goes to stderr and the show runs silently.
   void open(const std::string& device);
+  // Opens and closes the output (empty: the default), to learn whether it
+  // works before it is saved as the setup. False with SDL's reason.
+  static bool try_output(const std::string& device, std::string* error);
   // Closes the device and releases the module; safe to call twice.
   void close();
   bool device_open() const { return device_ != 0; }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
@@ -52,6 +54,16 @@ bool LiveBackend::open(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display available (") + SDL_GetError() + ")";
+    return false;
+  }
+  // With no display SDL falls back to drivers that show nothing: a show
+  // nobody can see is refused, unless those drivers were asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && *asked)) {
+    *error = std::string("no display available (SDL found only its invisible '") + driver +
+             "' video driver; set SDL_VIDEODRIVER to use it anyway)";
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
@@ -108,8 +120,13 @@ void LiveBackend::save_screenshot() {
   std::string error;
   std::vector<std::string> names = write_screenshot(".", shot.pixels, dac, std::time(nullptr), &error);
   if (names.size() == 2) {
-    std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str());
-    std::fflush(stdout);
+    const bool printed = std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str()) > 0 &&
+                         std::fflush(stdout) == 0;
+    if (!printed) {
+      std::fprintf(stderr, "moonlark: screenshot saved as %s and %s, but its name could not be printed (%s)\n",
+                   names[0].c_str(), names[1].c_str(), std::strerror(errno));
+      std::clearerr(stdout);
+    }
   } else {
     std::fprintf(stderr, "moonlark: screenshot failed: %s\n", error.c_str());
   }

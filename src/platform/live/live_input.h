@@ -47,5 +47,5 @@ class LiveInput {
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> escape_pressed_{false};
   std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
-  struct sigaction old_int_ {}, old_term_ {};
+  struct sigaction old_int_ {}, old_term_ {}, old_hup_ {}, old_pipe_ {};
 };

@@ -46,10 +46,12 @@ MusicHandle OfflineBackend::load_module(const char* name) {
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error)) {
     if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
+    music_missing_ = true;
     return MusicHandle{};
   }
   if (!player_of(xmp_).load(bytes, &error)) {
     if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
+    music_missing_ = true;
     return MusicHandle{};
   }
   return MusicHandle{1};

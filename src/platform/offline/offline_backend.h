@@ -48,6 +48,8 @@ class OfflineBackend : public Backend {
   int64_t frames_completed() const { return frames_; }
   bool timer_installed() const { return timer_ != nullptr; }
   bool music_playing() const { return playing_; }
+  // The module could not be found or played: the show ran silently.
+  bool music_missing() const { return music_missing_; }
   // No warnings on stderr (tests that expect a missing module).
   void set_quiet(bool quiet) { quiet_ = quiet; }
 
@@ -77,5 +79,6 @@ class OfflineBackend : public Backend {
   bool playing_ = false;
   std::vector<int16_t> audio_;
   bool quiet_ = false;
+  bool music_missing_ = false;
   int64_t position_ = -1;
 };
