@@ -8,12 +8,13 @@
 program_packages=(g++ make cmake pkg-config libsdl2-dev libxmp-dev libpng-dev libcli11-dev)
 
 # What the tests need besides: the asset tools (FreeType, DejaVu faces), the
-# unit tests and benchmarks, the whole-program checks (ffmpeg, sox, openmpt123,
-# a virtual display, xdotool), the sanitizer and fuzzer builds (clang,
-# valgrind) and the web page (emscripten, Chromium).
+# unit tests and benchmarks, the whole-program and music checks (ffmpeg, sox,
+# openmpt123, numpy, a virtual display, xdotool), the sanitizer and fuzzer
+# builds (clang, valgrind) and the web page (emscripten, Chromium).
 test_packages=(libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
-  libgtest-dev libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox xvfb xauth xdotool
-  clang libclang-rt-14-dev valgrind emscripten dpkg-dev python3 chromium chromium-driver)
+  libgtest-dev libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox python3-numpy
+  xvfb xauth xdotool clang libclang-rt-14-dev valgrind
+  emscripten dpkg-dev python3 chromium chromium-driver)
 
 missing_packages() {
   local p
