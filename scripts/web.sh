@@ -87,10 +87,10 @@ if ((${#missing[@]} || ${#sources[@]})); then
   echo "web.sh: first, this changes the system (as root):" >&2
   if ((${#missing[@]})); then echo "  - installs with apt-get: ${missing[*]}" >&2; fi
   if ((${#sources[@]})); then cat >&2 <<MSG
-  - adds the apt source ${sources[*]}
+  - adds to apt's sources: ${sources[*]}
     (deb-src entries mirroring this machine's Debian entries) and runs apt-get update,
     so that 'apt-get source libxmp' fetches the libxmp source the page is built with;
-    delete it afterwards if you do not want it
+    delete them afterwards if you do not want them
 MSG
   fi
 fi
