@@ -19,7 +19,7 @@ file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp $
 # src/platform/: the contract's code that every build has (the backend base,
 # the FPU set-up, the music player, the offline backend) ...
 set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cpp
-  ${src}/platform/xm_player.cpp)
+  ${src}/platform/xm_player.cpp ${src}/platform/messages.cpp)
 file(GLOB offline_sources CONFIGURE_DEPENDS ${src}/platform/offline/*.cpp)
 list(APPEND MOONLARK_PLATFORM_SOURCES ${offline_sources})
 # ... what only the native program has (PNG files, screenshots, the saved

@@ -1,67 +1,53 @@
-// Fuzz target: the command line. The program's own main() parses the
-// arguments (NUL-separated in the input) and dispatches, but nothing runs a
-// show: the linker sends the calls that would (write_frames, run_show_at,
-// opening the window, listing audio outputs) to the stand-ins below, which
-// check what the parser handed over.
+// Fuzz target: the command line. The input is the arguments, NUL-separated.
+// It goes through the program's own parser and every subcommand's option
+// checks (frames' and record's positions, record's plan), which run before
+// anything else does; nothing is rendered or written. What the parser hands
+// on must hold what the checks promised.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "app/frames_command.h"
-#include "app/show_runner.h"
-#include "driver/timeline.h"
-#include "platform/live/live_backend.h"
-
-int moonlark_main(int argc, char** argv);  // main.cpp, renamed in this build
+#include "app/command_line.h"
+#include "driver/position_text.h"
 
 namespace {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "command line: %s\n", what);
   std::abort();
 }
+
+void check(const CommandLine& cl) {
+  const int64_t length = kShowFrames;
+  switch (cl.command) {
+    case CommandLine::Command::kFrames:
+      if (cl.frames.from < 0 || cl.frames.from >= length) fail("--from outside the show");
+      if (cl.frames.to != -1 && (cl.frames.to < cl.frames.from || cl.frames.to >= length - 1))
+        fail("--to outside the show or before --from");
+      break;
+    case CommandLine::Command::kRecord: {
+      RecordPlan plan;
+      if (!make_record_plan(cl.record, &plan).empty()) fail("a record plan refused after the checks passed");
+      if (plan.first_frame < 0 || plan.first_frame >= length) fail("record starts outside the show");
+      if (plan.end_frame != -1 && (plan.end_frame <= plan.first_frame || plan.end_frame > length))
+        fail("record ends outside the show");
+      if (plan.fps < 1 || plan.fps > kShowFps) fail("a frame rate out of range");
+      if (plan.picture_x < 0 || plan.picture_y < 0 || plan.picture_x + plan.picture_width > plan.width ||
+          plan.picture_y + plan.picture_height > plan.height || plan.picture_width % 2 || plan.picture_height % 2)
+        fail("the picture does not fit the video");
+      break;
+    }
+    case CommandLine::Command::kShow:
+      if (cl.show.start.first_step >= timeline_length) fail("a start past the timeline");
+      if (cl.show.live.scale < 1 || cl.show.live.scale > 16) fail("a window scale out of range");
+      break;
+    case CommandLine::Command::kListAudioDevices:
+      break;
+  }
+}
 }  // namespace
-
-extern "C" {
-// write_frames(const FramesOptions&)
-int __wrap__Z12write_framesRK13FramesOptions(const FramesOptions& options) {
-  // An empty DIR is passed on: write_frames refuses it as not a directory.
-  if (options.from < 0) fail("negative --from");
-  if (options.to < -1) fail("negative --to");
-  return 0;
-}
-// run_show_at(Backend&, const ShowStart&)
-int __wrap__Z11run_show_atR7BackendRK9ShowStart(Backend&, const ShowStart& start) {
-  if (start.first_step >= timeline_length) fail("a start past the timeline");
-  return 0;
-}
-// LiveBackend::open(std::string*): no window is ever opened.
-bool __wrap__ZN11LiveBackend4openEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(LiveBackend*,
-                                                                                        std::string* error) {
-  *error = "no display while fuzzing";
-  return false;
-}
-// LiveBackend::run(const std::function<int()>&)
-int __wrap__ZN11LiveBackend3runERKSt8functionIFivEE(LiveBackend*, const void*) { fail("a show was run"); }
-// LiveBackend::list_audio_devices(std::string*)
-bool __wrap__ZN11LiveBackend18list_audio_devicesEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(std::string*) {
-  return true;
-}
-}
-
-// --save-setup writes the saved setup: into a directory of our own, removed
-// at exit, never the user's.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string config = "/tmp/moonlark-fuzz-config-XXXXXX";
-  if (!mkdtemp(config.data())) std::abort();
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  setenv("HOME", config.c_str(), 1);
-  std::atexit([] { std::filesystem::remove_all(config); });
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args{"moonlark"};
@@ -75,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!current.empty()) args.push_back(current);
-  // Commands that write where they are told (a video) are left out.
-  for (const std::string& a : args)
-    if (a == "record") return -1;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int code = moonlark_main(static_cast<int>(args.size()), argv.data());
-  if (code < 0 || code > 2) fail("an exit status other than 0, 1 or 2");
+  CommandLine cl;
+  const int code = parse_command_line(static_cast<int>(args.size()), argv.data(), &cl);
+  if (code == -1) {
+    check(cl);
+  } else if (code < 0 || code > 2) {
+    fail("an exit status other than 0, 1 or 2");
+  }
   return 0;
 }

@@ -145,7 +145,7 @@ TEST_F(BadInput, SceneDataFile) {
   uint32_t seed = 12345;
   for (auto& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
 
-  const std::string whole_show = "--from 100000";  // the whole show, no frame written
+  const std::string whole_show = "--from 9446";  // the whole show, only its last frame written
   std::vector<Row> rows = {
       // A --data-dir without the file falls back to the built-in copy, as the
       // lookup order says: the show runs.
@@ -167,7 +167,7 @@ TEST_F(BadInput, SceneDataFile) {
        },
        "--to 2", 1, "ember.cmp cannot be read: Too many levels of symbolic links", Csv::kAbsent},
       {"empty", write_ember({}), "", 1, "\"ember.cmp\" is 0 bytes long", Csv::kAbsent},
-      {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "is 63999 bytes long", Csv::kAbsent},
+      {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "moonlark: Scene data \"ember.cmp\" is 63999 bytes long", Csv::kAbsent},
       {"a directory",
        [](const TempDir& d, std::string*, std::string*) {
          fs::remove(d.file("ember.cmp"));
@@ -201,7 +201,7 @@ TEST_F(BadInput, SceneDataFile) {
   } else {
     rows.push_back({"unreadable (mode 000)",
                     [](const TempDir& d, std::string*, std::string*) { chmod(d.file("ember.cmp").c_str(), 0); },
-                    "", 1, "ember.cmp cannot be read", Csv::kAbsent});
+                    "", 1, "ember.cmp cannot be read (Permission denied)", Csv::kAbsent});
   }
   run_rows(rows);
 }
@@ -275,12 +275,53 @@ TEST_F(BadInput, DataAndFramesDirectories) {
   run_rows(rows);
 
   TempDir data, out;
+  data.write("a-file", {1});
+  ASSERT_EQ(mkfifo(data.file("a-fifo").c_str(), 0600), 0);
   for (const auto& [dir, says] : std::vector<std::pair<std::string, std::string>>{
-           {data.path() + "/missing", "does not exist"}, {"/etc/hostname", "does not exist"}}) {
+           {data.path() + "/missing", "does not exist"},
+           {data.file("a-file"), "is not a directory"},
+           {data.file("a-fifo"), "is not a directory"}}) {
     Result r = run_moonlark("", "--data-dir " + dir + " frames " + out.path());
     EXPECT_EQ(r.code, 1) << dir;
     EXPECT_NE(r.out.find("data directory " + dir + " " + says), std::string::npos) << r.out;
     EXPECT_TRUE(fs::is_empty(out.path())) << dir;
+  }
+}
+
+// Numbers are read as written, in decimal; a bad or out-of-range position is
+// a usage error naming the option and the show's range, before any frame.
+TEST_F(BadInput, FramePositions) {
+  const auto as_is = [](const TempDir&, std::string*, std::string*) {};
+  const std::string range = " (the show runs from 0 to 134.94 s, frames 0 to 9446)";
+  const std::vector<Row> rows = {
+      {"a negative start", as_is, "--from -1", 2, "--from -1 is before the start of the show (", Csv::kAbsent},
+      {"a negative end", as_is, "--to -5", 2, "--to -5 is before the start of the show (", Csv::kAbsent},
+      {"a start past the end", as_is, "--from 9447", 2, "--from 9447 is past the end of the show (", Csv::kAbsent},
+      {"a start past any integer", as_is, "--from 1000000000000000000", 2,
+       "--from 1000000000000000000 is past the end of the show (", Csv::kAbsent},
+      {"the largest integer", as_is, "--from 9223372036854775807", 2,
+       "--from 9223372036854775807 is past the end of the show (", Csv::kAbsent},
+      {"past any integer, with an exponent", as_is, "--from 1e300", 2, "--from 1e300 is past the end of the show (",
+       Csv::kAbsent},
+      {"hexadecimal", as_is, "--to 0x10", 2, "--to '0x10' is neither a frame number", Csv::kAbsent},
+      {"a fraction of a frame", as_is, "--from 12.5", 2, "for a time in seconds write 12.5s", Csv::kAbsent},
+      {"the end before the start", as_is, "--from 20 --to 10", 2, "--to 10 is before --from 20 (", Csv::kAbsent},
+      {"a scene's end before its start", as_is, "--from swirl_scene --to warp_scene", 2,
+       "--to warp_scene is before --from swirl_scene (", Csv::kAbsent},
+      {"an end past the end of the show: to its end", as_is, "--from 9446 --to 99999999999999999999", 0, "",
+       Csv::kWritten},
+  };
+  run_rows(rows);
+  // The range is in every message, as text a user can act on, not a 309-digit bound.
+  for (const Row& row : rows) {
+    if (row.code != 2 || std::string(row.what).find("hex") != std::string::npos ||
+        std::string(row.what).find("fraction") != std::string::npos)
+      continue;
+    TempDir out;
+    Result r = run_moonlark("", "frames " + out.path() + " " + row.frames_args);
+    EXPECT_NE(r.out.find(range), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("usage: moonlark frames DIR"), std::string::npos) << r.out;
+    EXPECT_LT(r.out.size(), 400u) << r.out;
   }
 }
 

@@ -122,6 +122,122 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
   EXPECT_NE(wrong.out.find("usage"), std::string::npos) << wrong.out;
   EXPECT_EQ(moonlark("--scale 0").code, 2);
   EXPECT_EQ(moonlark("frames").code, 2) << "frames needs a directory";
+  // The keys are for the window: only the main help lists them.
+  EXPECT_NE(help.out.find("Keys:"), std::string::npos);
+  for (const char* command : {"frames --help", "record --help"}) {
+    Result sub = moonlark(command);
+    EXPECT_EQ(sub.code, 0) << command;
+    EXPECT_EQ(sub.out.find("Keys:"), std::string::npos) << command << "\n" << sub.out;
+  }
+  EXPECT_NE(moonlark("record --help").out.find("twice"), std::string::npos) << "the disk space it needs";
+}
+
+// Frames as the frames command wrote them, from frames.csv.
+std::string csv_frames(const std::string& path) {
+  std::ifstream csv(path);
+  std::string line, frames;
+  std::getline(csv, line);
+  while (std::getline(csv, line)) frames += (frames.empty() ? "" : " ") + line.substr(0, line.find(','));
+  return frames;
+}
+
+TEST_F(Cli, ProgramOptionsWorkOnEitherSideOfTheSubcommand) {
+  const std::string range = " --from 140 --to 141";
+  TempDir before, after;
+  ASSERT_EQ(moonlark(data_arg() + "-q frames " + before.path() + range).code, 0);
+  Result r = moonlark("frames " + after.path() + range + " --data-dir " + data.path() + " -q");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(before.file("000140.png")), read_file(after.file("000140.png")));
+  EXPECT_FALSE(read_file(after.file("000140.png")).empty());
+  // The test picture, not the built-in one, was used on both sides: it is not a ramp.
+  TempDir builtin;
+  ASSERT_EQ(moonlark("frames " + builtin.path() + " --from 1777 --to 1777").code, 0);
+  TempDir ramp;
+  ASSERT_EQ(moonlark("frames " + ramp.path() + " --from 1777 --to 1777 " + data_arg()).code, 0);
+  EXPECT_NE(read_file(builtin.file("001777.png")), read_file(ramp.file("001777.png")));
+}
+
+TEST_F(Cli, PositionsAreDecimalAsWrittenInFramesSecondsOrScenes) {
+  struct Case { std::string args; const char* frames; };
+  const Case cases[] = {
+      {"--from 000100 --to 000101", "100 101"},  // not octal 64 and 65
+      {"--from 08 --to 09", "8 9"},
+      {"--from 2s --to 2s", "140"},
+      {"--from 0:02 --to 141", "140 141"},
+      {"--from 2.0s --to 2.02s", "140 141"},  // 2.02 s is frame 141.4: the nearest
+      {"--from end_card --to 9079", "9078 9079"},
+      {"--start end_card --to 9078", "9078"},  // the window's start, honoured as --from
+      {"--from 9445", "9445 9446"},
+      {"--from 9446 --to 1000000000000000000", "9446"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    TempDir dir;
+    Result r = moonlark(data_arg() + "frames " + dir.path() + " " + c.args);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(csv_frames(dir.file("frames.csv")), c.frames);
+  }
+}
+
+TEST_F(Cli, OptionsAreHonouredOrRefusedNeverIgnored) {
+  struct Case { std::string args; int code; const char* says; };
+  const std::string dir = out.path();
+  const Case cases[] = {
+      // Honoured: frames has no sound to silence.
+      {"-q --no-sound frames " + dir + " --to 0", 0, ""},
+      {"-q frames " + dir + " --to 0 --no-sound", 0, ""},
+      // Refused, with the subcommand's usage line.
+      {"frames " + dir + " --scale 2", 2, "frames: --scale is for the show in a window"},
+      {"--fullscreen frames " + dir, 2, "frames: --fullscreen is for the show in a window"},
+      {"frames " + dir + " --stretch", 2, "frames: --stretch is for the show in a window"},
+      {"frames " + dir + " --loop", 2, "frames: --loop is for the show in a window"},
+      {"frames " + dir + " --stats", 2, "frames: --stats is for the show in a window"},
+      {"frames " + dir + " --audio-device x", 2, "frames: --audio-device is for the show in a window"},
+      {"frames " + dir + " --setup", 2, "frames: --setup is for the show in a window"},
+      {"frames " + dir + " --list-audio-devices", 2, "frames: --list-audio-devices is for the show"},
+      {"frames " + dir + " --start warp_scene --from 3", 2, "give --from or --start, not both"},
+      {"frames " + dir + " -q -v", 2, "--quiet and --verbose exclude each other"},
+      {"frames " + dir + " --bogus", 2, "--bogus"},
+      {"frames " + dir + " --from", 2, "--from"},
+      {"frames", 2, "DIR is required"},
+      {"record -x.mp4", 2, "write ./-x.mp4 or put -- before it"},
+      {"record " + dir + "/v.mp4 --unthrottled", 2, "record: --unthrottled is for the show in a window"},
+      {"--scale 0x10", 2, "--scale must be a whole number from 1 to 16, not 0x10"},
+      {"--scale 17", 2, "--scale must be a whole number from 1 to 16, not 17"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = moonlark(data_arg() + c.args);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    if (*c.says) {
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+    }
+    if (c.code != 2) continue;
+    const bool frames = c.args.find("frames") != std::string::npos;
+    const bool record = c.args.find("record") != std::string::npos;
+    const char* usage = frames ? "usage: moonlark frames DIR" : record ? "usage: moonlark record FILE" : "usage: moonlark [OPTIONS]";
+    EXPECT_NE(r.out.find(usage), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(Cli, QuietSaysOnlyErrorsAndVerboseNamesWhatIsUsed) {
+  data.write("moonlark.xm", {'n', 'o', 't', ' ', 'x', 'm'});
+  Result normal = moonlark(data_arg() + "frames " + out.path() + " --to 0");
+  EXPECT_EQ(normal.code, 0);
+  EXPECT_NE(normal.out.find("no music"), std::string::npos) << normal.out;
+  Result quiet = moonlark(data_arg() + "frames " + out.path() + " --to 0 -q");
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.out, "");
+  Result verbose = moonlark(data_arg() + "frames " + out.path() + " --to 0 --verbose");
+  EXPECT_EQ(verbose.code, 0);
+  EXPECT_NE(verbose.out.find("moonlark: ember.cmp: " + data.file("ember.cmp")), std::string::npos) << verbose.out;
+  // An error still shows when quiet.
+  Result error = moonlark(data_arg() + "-q frames " + data.file("ember.cmp"));
+  EXPECT_EQ(error.code, 1);
+  EXPECT_NE(error.out.find("not a directory"), std::string::npos) << error.out;
 }
 
 TEST_F(Cli, FailuresExitWithOneAndLeaveNothingClaimingSuccess) {

@@ -104,7 +104,7 @@ TEST(Driver, StartupFailuresPrintTheirTextAndExitWithOne) {
     EXPECT_EQ(run_demo(fresh.backend), 1) << c.what;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fresh.backend.fatal_text, c.text) << c.what;
-    EXPECT_EQ(err, std::string(c.text) + "\n") << c.what;
+    EXPECT_EQ(err, "moonlark: " + std::string(c.text) + "\n") << c.what;
     EXPECT_EQ(fresh.backend.video_mode(), 3) << c.what;
     EXPECT_EQ(std::count(fresh.backend.calls.begin(), fresh.backend.calls.end(), "set_video_mode 19"), 0);
   }

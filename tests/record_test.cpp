@@ -193,6 +193,8 @@ TEST_F(Record, ShortVideosHaveTheirSizeRateLengthAndBothStreams) {
       {"clip.mkv", "--from 1:00 --to 64.5 --fps 60 --size 320x240", "h264", "flac", 320, 240, "60/1", 270, 4.5},
       // 840 show frames in two segments, joined: 720 pictures at 60 fps.
       {"joined.mp4", "--to 12 --fps 60 --size 320x240", "h264", "aac", 320, 240, "60/1", 720, 12.0},
+      // Numbers are decimal as written: 060 is sixty, 01 one.
+      {"leading-zeros.mp4", "--to 01 --fps 060 --size 320x240", "h264", "aac", 320, 240, "60/1", 60, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +237,7 @@ TEST_F(Record, VideoPicturesAreTheShowsFramesPickedByTime) {
   // 26 s to 38 s at 60 fps and 320x200 (one output pixel per VGA pixel):
   // show frames 1820..2659 in two segments joined at frame 2240, 720
   // pictures, picture j showing show frame 1820 + j * 70 / 60 rounded down.
-  Result r = record(out.file("warp.mp4") + " --from 26 --to 38 --fps 60 --size 320x200");
+  Result r = record(out.file("warp.mp4") + " --from 26 --to 38 --fps 60 --size 320x200 --stretch");
   ASSERT_EQ(r.code, 0) << r.out;
   Result video = run("ffmpeg -v error -i " + out.file("warp.mp4") + " -f rawvideo -pix_fmt gray - 2>/dev/null");
   ASSERT_EQ(video.out.size(), 720u * 64000);
@@ -267,6 +269,65 @@ TEST_F(Record, VideoPicturesAreTheShowsFramesPickedByTime) {
       EXPECT_LT(own, 0.9 * error(j, show_frame(other)))
           << "picture " << j << " looks like frame " << other << " rather than frame " << want;
   }
+}
+
+// --no-sound, a window option, is honoured by record: the video keeps its
+// soundtrack, every sample of it silent, as long as the pictures.
+TEST_F(Record, NoSoundWritesASilentSoundtrack) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  for (const std::string& args : {std::string("--no-sound ") + out.file("quiet.mkv"),
+                                  out.file("loud.mkv")}) {
+    SCOPED_TRACE(args);
+    Result r = record(args + " --from 30 --to 31 --size 320x240");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string file = out.file(args.find("quiet") != std::string::npos ? "quiet.mkv" : "loud.mkv");
+    Result pcm = run("ffmpeg -v error -i " + file + " -vn -f s16le -ac 2 -ar 44100 - 2>/dev/null");
+    EXPECT_NEAR(static_cast<double>(pcm.out.size()) / 4, 44100.0, 44100 * 0.03);
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < pcm.out.size(); i += 2)
+      loud += static_cast<int16_t>(static_cast<uint8_t>(pcm.out[i]) | static_cast<uint8_t>(pcm.out[i + 1]) << 8) != 0;
+    if (args.find("quiet") != std::string::npos) {
+      EXPECT_EQ(loud, 0u) << "samples that are not silence";
+    } else if (has_music) {
+      EXPECT_GT(loud, pcm.out.size() / 4) << "the music plays without --no-sound";
+    }
+  }
+}
+
+// A 16:9 size keeps the 4:3 picture between black bars; --stretch fills it.
+// Measured on the first title card's lettering: the columns it inks.
+TEST_F(Record, WideSizesKeepTheFourByThreePictureUnlessStretched) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  struct Inked { int first = -1, last = -1; bool bars_black = true; };
+  auto inked_columns = [&](const std::string& name, const std::string& args) {
+    Inked inked;
+    Result r = record(out.file(name) + " --from 2 --to 2.1 --size 1920x1080 " + args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    Result picture = run("ffmpeg -v error -i " + out.file(name) +
+                         " -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null");
+    EXPECT_EQ(picture.out.size(), 1920u * 1080);
+    if (picture.out.size() != 1920u * 1080) return inked;
+    for (int x = 0; x < 1920; ++x) {
+      int brightest = 0;
+      for (int y = 0; y < 1080; ++y) brightest = std::max(brightest, int{static_cast<uint8_t>(picture.out[y * 1920 + x])});
+      if (brightest > 60) {
+        if (inked.first < 0) inked.first = x;
+        inked.last = x;
+      }
+      if ((x < 240 || x >= 1680) && brightest > 24) inked.bars_black = false;
+    }
+    return inked;
+  };
+  const Inked boxed = inked_columns("boxed.mp4", "");
+  const Inked stretched = inked_columns("stretched.mp4", "--stretch");
+  ASSERT_GE(boxed.first, 0) << "the title card's lettering is on the picture";
+  EXPECT_TRUE(boxed.bars_black) << "the bars beside a 1440x1080 picture are black";
+  EXPECT_GE(boxed.first, 240);
+  EXPECT_LT(boxed.last, 1680);
+  // Stretched to 1920 wide, the lettering is 4/3 as wide, about the same centre.
+  const double ratio = static_cast<double>(stretched.last - stretched.first) / (boxed.last - boxed.first);
+  EXPECT_NEAR(ratio, 4.0 / 3.0, 0.02);
+  EXPECT_NEAR((stretched.first + stretched.last) / 2.0, (boxed.first + boxed.last) / 2.0, 8);
 }
 
 TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
@@ -404,7 +465,10 @@ TEST_F(Record, BadOptionsAreUsageErrors) {
       file + " --size 1280", file + " --size abcxdef", file + " --size 0x0", file + " --size 1281x960",
       file + " --size 99999x100", file + " --size 640x4322", file + " --size -640x480",
       file + " --fps 0", file + " --fps 71", file + " --fps 59.94", file + " --fps sixty",
-      file + " --from sometime", file + " --from -3", file + " --to 1e3", file + " --from 1:75",
+      file + " --from sometime", file + " --from -3", file + " --from 1e3", file + " --from 1:75",
+      file + " --fps 0x3c", file + " --fps 6O", file + " --from 1000000000000000000", file + " --from 1e300",
+      file + " --from 9223372036854775807", file + " --to 0x10", out.file("v.wav") + " --no-sound",
+      file + " --scale 2", file + " --loop", file + " --setup", "--fullscreen " + file,
       file + " --from 20 --to 10", file + " --from swirl_scene --to warp_scene", file + " --from 10 --to 10",
       file + " --from 200",
   };

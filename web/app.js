@@ -4,7 +4,8 @@
 //
 // Query: ?start=NAME starts at a scene; ?mute plays silently; ?offline&frame=N
 // runs the offline clock (one tick per frame, silent) and shows frame N of the
-// show as `moonlark frames` numbers it.
+// show as `moonlark frames` numbers it (N read as `moonlark frames --from`
+// reads it: decimal, or 12.5s, 1:05, a scene).
 (function () {
   'use strict';
 
@@ -136,9 +137,12 @@
 
   function playOffline() {
     const entry = module.ccall('moonlark_scene_entry', 'number', ['string'], [startScene]);
-    const frame = params.has('frame') ? Number(params.get('frame')) : entry;
-    if (!Number.isInteger(frame) || frame < entry) {
-      fail('?frame= must be a whole number from ' + entry + ' (the first frame of ' + startScene + ')');
+    // Read as the command line reads --from: decimal as written, never hex or exponents of JavaScript's own.
+    const frame = params.has('frame')
+      ? module.ccall('moonlark_frame_at', 'number', ['string'], [params.get('frame')]) : entry;
+    if (frame < entry) {
+      fail('?frame= must be a frame number (or a time such as 12.5s, or a scene) from ' + entry +
+           ' (the first frame of ' + startScene + ') to the end of the show');
       return;
     }
     startBox.classList.add('hidden');

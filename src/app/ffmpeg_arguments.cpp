@@ -4,6 +4,19 @@ namespace {
 // "file:" keeps ffmpeg from reading a protocol into a name with a colon.
 std::string file_url(const std::string& path) { return "file:" + path; }
 const std::vector<std::string> kQuiet = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+// Whole pixels, no smoothing: each VGA pixel becomes a block. The colours are
+// converted once, with the matrix the file is tagged with. Around a 4:3
+// picture in a wider or taller video, black bars.
+std::string picture_filter(const RecordPlan& plan) {
+  auto text = [](int n) { return std::to_string(n); };
+  std::string filter = "scale=" + text(plan.picture_width) + ":" + text(plan.picture_height) +
+                       ":flags=neighbor:out_color_matrix=bt709:out_range=tv";
+  if (plan.picture_width != plan.width || plan.picture_height != plan.height)
+    filter += ",pad=" + text(plan.width) + ":" + text(plan.height) + ":" + text(plan.picture_x) + ":" +
+              text(plan.picture_y) + ":black";
+  return filter + ",setsar=1";
+}
+
 }  // namespace
 
 const char* segment_container_name(Container container) {
@@ -11,15 +24,11 @@ const char* segment_container_name(Container container) {
 }
 
 std::vector<std::string> segment_arguments(const RecordPlan& plan, int threads, const std::string& output) {
-  const std::string w = std::to_string(plan.width), h = std::to_string(plan.height);
   std::vector<std::string> a = kQuiet;
   const std::vector<std::string> input = {
       // One 320x200 RGB24 picture per show frame (or per picked frame).
       "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200",
-      "-framerate", std::to_string(plan.fps), "-i", "pipe:0",
-      // Whole pixels, no smoothing: each VGA pixel becomes a block. The
-      // colours are converted once, with the matrix the file is tagged with.
-      "-vf", "scale=" + w + ":" + h + ":flags=neighbor:out_color_matrix=bt709:out_range=tv,setsar=1",
+      "-framerate", std::to_string(plan.fps), "-i", "pipe:0", "-vf", picture_filter(plan),
       "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
       "-color_trc", "bt709", "-color_range", "tv", "-an", "-threads", std::to_string(threads)};
   a.insert(a.end(), input.begin(), input.end());

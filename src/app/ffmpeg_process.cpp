@@ -13,9 +13,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/messages.h"
+
 extern char** environ;
 
 namespace {
+
+// The command as a shell would take it back: each word in single quotes
+// unless it is plain.
+std::string shell_words(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    if (!line.empty()) line += ' ';
+    const bool plain = !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                         "0123456789-_+=:,./@%") == std::string::npos;
+    if (plain) {
+      line += w;
+      continue;
+    }
+    line += '\'';
+    for (char c : w) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
 
 // Keeps this much of ffmpeg's messages for the failure report.
 constexpr size_t kStderrTailBytes = 4096;
@@ -97,6 +118,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  if (verbosity() == Verbosity::kVerbose) print_detail("running %s", shell_words(argv_strings).c_str());
 
   int rc = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

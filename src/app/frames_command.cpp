@@ -10,9 +10,11 @@
 #include "app/record_options.h"
 #include "app/show_runner.h"
 #include "app/stop_signals.h"
+#include "driver/position_text.h"
 #include "driver/timeline.h"
 #include "platform/frame_writer.h"
 #include "platform/frames_folder.h"
+#include "platform/messages.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/output_file.h"
 
@@ -20,14 +22,31 @@ CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   CLI::App* cmd = app.add_subcommand(
       "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
   cmd->add_option("DIR", options->dir, "Directory to write into (made if missing)")->required();
-  cmd->add_option("--from", options->from, "First frame to write (default: 0)")
-      ->check(CLI::NonNegativeNumber);
-  cmd->add_option("--to", options->to, "Last frame to write (default: the end of the show)")
-      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--from", options->from_text,
+                  "First frame to write: a frame number, a time (12.5s, 1:05) or a scene (default: 0)")
+      ->type_name("POS");
+  cmd->add_option("--to", options->to_text,
+                  "Last frame to write: a frame number, a time or a scene, to its last frame "
+                  "(default: the end of the show)")
+      ->type_name("POS");
   cmd->add_flag("-n,--no-clobber", options->no_clobber, "Replace no existing file (default: replace)");
   cmd->add_flag("--clean", options->clean,
                 "First remove an earlier run's frames (NNNNNN.png and frames.csv, nothing else)");
   return cmd;
+}
+
+std::string frames_usage() {
+  return "usage: moonlark frames DIR [--from POS] [--to POS] [-n] [--clean]; see moonlark frames --help";
+}
+
+std::string check_frames_options(FramesOptions* options) {
+  ShowSpan span;
+  std::string error =
+      read_show_span(options->from_text, options->to_text, BareNumber::kFrame, SpanEnd::kLast, &span);
+  if (!error.empty()) return error;
+  options->from = span.first;
+  options->to = span.end == kShowFrames ? -1 : span.end - 1;
+  return "";
 }
 
 namespace {
@@ -117,8 +136,8 @@ int write_frames(const FramesOptions& options) {
   if (!csv.write(csv_text.data(), csv_text.size(), &error) || !csv.commit(&error)) return fail(error);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const int64_t count = writer.written();
-  std::fprintf(stderr, "moonlark: frames: %lld frame%s and frames.csv written to %s in %s%s\n",
-               static_cast<long long>(count), count == 1 ? "" : "s", options.dir.c_str(), seconds_text(took).c_str(),
-               old_frames_note(old, options.clean, options.from, last).c_str());
+  print_note("frames: %lld frame%s and frames.csv written to %s in %s%s", static_cast<long long>(count),
+             count == 1 ? "" : "s", options.dir.c_str(), seconds_text(took).c_str(),
+             old_frames_note(old, options.clean, options.from, last).c_str());
   return 0;
 }

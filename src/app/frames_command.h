@@ -8,15 +8,23 @@
 
 struct FramesOptions {
   std::string dir;
+  // --from and --to as written: positions as driver/position_text.h reads
+  // them, plain numbers being frame numbers; check_frames_options turns them
+  // into the frames below.
+  std::string from_text, to_text;
   long long from = 0;
-  long long to = -1;  // -1: to the end of the show
+  long long to = -1;  // the last frame written; -1: to the end of the show
   std::string data_dir;
   bool no_clobber = false;  // replace no file
   bool clean = false;       // remove an earlier run's NNNNNN.png and frames.csv first
 };
 
-// Adds `frames DIR [--from N] [--to N]`, filling `options`.
+// Adds `frames DIR [--from POS] [--to POS]`, filling `options`.
 CLI::App* add_frames_command(CLI::App& app, FramesOptions* options);
+// Reads --from and --to into `from` and `to`; "" or the usage error.
+std::string check_frames_options(FramesOptions* options);
+// The one-line usage printed under frames' usage errors.
+std::string frames_usage();
 // Writes the frames of the offline show as indexed PNGs and frames.csv.
 // Returns the exit code.
 int write_frames(const FramesOptions& options);

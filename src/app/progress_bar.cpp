@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/messages.h"
+
 namespace {
 constexpr int kBarWidth = 30;
 
@@ -16,7 +18,7 @@ std::string clock_text(double seconds) {
 }  // namespace
 
 ProgressBar::ProgressBar(int64_t total, int fps)
-    : enabled_(isatty(STDERR_FILENO) == 1), total_(std::max<int64_t>(total, 1)), fps_(fps),
+    : enabled_(isatty(STDERR_FILENO) == 1 && verbosity() != Verbosity::kQuiet), total_(std::max<int64_t>(total, 1)), fps_(fps),
       start_(Clock::now()), last_draw_() {}
 
 std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps) {

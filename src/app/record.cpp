@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ffmpeg_process.h"
+#include "app/record_command.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
@@ -31,10 +32,7 @@ int record_show(const RecordOptions& options) {
   RecordPlan plan;
   std::string error = make_record_plan(options, &plan);
   if (!error.empty()) {
-    std::fprintf(stderr,
-                 "moonlark: record: %s\nusage: moonlark record FILE (%s) [--size WxH] [--fps N] "
-                 "[--from T] [--to T]; see moonlark record --help\n",
-                 error.c_str(), record_extensions());
+    std::fprintf(stderr, "moonlark: record: %s\n%s\n", error.c_str(), record_usage().c_str());
     return 2;
   }
   const bool sound_only = plan.container == Container::kWav;

@@ -1,57 +1,23 @@
 #include "app/record_options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <string>
 #include <strings.h>
 
-#include "driver/timeline.h"
+#include "driver/decimal_number.h"
 
 namespace {
 
 constexpr int kMaxWidth = 7680, kMaxHeight = 4320, kMinSide = 16;
 
 bool parse_int(const std::string& text, long* value) {
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtol(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
+  DecimalNumber number;
+  if (text.empty() || text[0] == '-' || !read_decimal(text, &number) || !number.is_whole()) return false;
+  *value = static_cast<long>(number.whole);
+  return true;
 }
 
-// "S", "S.s" or "M:SS[.s]": plain decimal digits only (no signs, exponents,
-// hex or infinities).
-bool parse_seconds(const std::string& text, double* seconds) {
-  std::string rest = text;
-  double minutes = 0;
-  size_t colon = text.find(':');
-  if (colon != std::string::npos) {
-    long m;
-    if (!parse_int(text.substr(0, colon), &m)) return false;
-    minutes = static_cast<double>(m);
-    rest = text.substr(colon + 1);
-  }
-  if (rest.empty() || rest.front() == '.' || rest.back() == '.') return false;
-  int dots = 0;
-  for (char c : rest) {
-    if (c == '.') ++dots;
-    else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  if (dots > 1) return false;
-  double s = std::strtod(rest.c_str(), nullptr);
-  if (colon != std::string::npos && s >= 60) return false;
-  *seconds = minutes * 60 + s;
-  return std::isfinite(*seconds);
-}
-
-std::string scene_list() {
-  std::string names;
-  for (size_t i = 0; i < show_scene_count; ++i) names += std::string(i ? ", " : "") + show_scene_names[i];
-  return names;
-}
+int even(int n) { return n - n % 2; }
 
 }  // namespace
 
@@ -96,51 +62,27 @@ std::string check_fps(int fps) {
   return "";
 }
 
-std::string parse_show_position(const std::string& text, bool is_end, int64_t* frame) {
-  ShowStart start;
-  if (find_show_start(text.c_str(), &start)) {
-    if (!is_end) {
-      *frame = start.ticks;
-      return "";
-    }
-    for (size_t i = 0; i + 1 < show_scene_count; ++i) {
-      if (text == show_scene_names[i]) {
-        ShowStart next;
-        find_show_start(show_scene_names[i + 1], &next);
-        *frame = next.ticks;
-        return "";
-      }
-    }
-    *frame = -1;  // the last scene ends with the show
-    return "";
-  }
-  double seconds;
-  if (!parse_seconds(text, &seconds))
-    return "'" + text + "' is neither a time in seconds (such as 12.5 or 1:05) nor a scene (" +
-           scene_list() + ")";
-  *frame = std::llround(seconds * kShowFps);
-  return "";
-}
-
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   std::string error = container_for(options.file, &plan->container);
   if (error.empty()) error = parse_size(options.size, &plan->width, &plan->height);
   if (error.empty()) error = check_fps(options.fps);
   plan->fps = options.fps;
-  plan->first_frame = 0;
-  plan->end_frame = -1;
-  if (error.empty() && !options.from.empty()) error = parse_show_position(options.from, false, &plan->first_frame);
-  if (error.empty() && !options.to.empty()) error = parse_show_position(options.to, true, &plan->end_frame);
+  plan->silent = options.no_sound;
+  if (error.empty() && options.no_sound && plan->container == Container::kWav)
+    error = "--no-sound would leave nothing to write in the sound file " + options.file;
+  ShowSpan span;
+  if (error.empty()) error = read_show_span(options.from, options.to, BareNumber::kSeconds, SpanEnd::kAfter, &span);
   if (!error.empty()) return error;
-  const int64_t length = show_end_tick();
-  if (plan->end_frame >= length) plan->end_frame = -1;
-  if (plan->first_frame >= length)
-  {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(length) / kShowFps);
-    return "--from " + options.from + " is past the end of the show (" + seconds + " s)";
+  plan->first_frame = span.first;
+  plan->end_frame = span.end == kShowFrames ? -1 : span.end;
+  // 320x200 shown at 4:3: the largest such rectangle, on even pixels for 4:2:0 colour.
+  plan->picture_width = plan->width;
+  plan->picture_height = plan->height;
+  if (!options.stretch) {
+    plan->picture_width = std::min(plan->width, even(plan->height * 4 / 3));
+    plan->picture_height = std::min(plan->height, even(plan->width * 3 / 4));
   }
-  if (plan->end_frame >= 0 && plan->end_frame <= plan->first_frame)
-    return "--to " + options.to + " is not after --from " + (options.from.empty() ? "0" : options.from);
+  plan->picture_x = even((plan->width - plan->picture_width) / 2);
+  plan->picture_y = even((plan->height - plan->picture_height) / 2);
   return "";
 }

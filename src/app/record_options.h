@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/position_text.h"
+
 enum class Container { kWav, kMp4, kWebm, kMkv };
 
 struct RecordOptions {
@@ -14,6 +16,8 @@ struct RecordOptions {
   int fps = 70;
   std::string from;  // seconds or a scene name; empty: the start of the show
   std::string to;    // seconds or a scene name; empty: the end of the show
+  bool stretch = false;   // fill the size instead of keeping 4:3
+  bool no_sound = false;  // a silent soundtrack
   std::string data_dir;
   bool no_clobber = false;  // refuse to replace an existing file
 };
@@ -24,7 +28,11 @@ inline constexpr int kShowFps = 70;
 struct RecordPlan {
   Container container = Container::kMp4;
   int width = 1280, height = 960;
+  // Where the picture goes in it: the largest 4:3 rectangle that fits,
+  // centred (pillarboxed or letterboxed), or all of it with --stretch.
+  int picture_x = 0, picture_y = 0, picture_width = 1280, picture_height = 960;
   int fps = kShowFps;
+  bool silent = false;
   // Show frames [first_frame, end_frame); end_frame -1: to the end of the show.
   int64_t first_frame = 0;
   int64_t end_frame = -1;
@@ -34,12 +42,8 @@ struct RecordPlan {
 std::string container_for(const std::string& file, Container* container);
 std::string parse_size(const std::string& text, int* width, int* height);
 std::string check_fps(int fps);
-// A position in the show: seconds ("12", "12.5", "1:05") or a scene name
-// (see show_scene_names). A scene in `--from` is its first frame, in `--to`
-// the frame after its last one (-1 for the end card: the end of the show).
-std::string parse_show_position(const std::string& text, bool is_end, int64_t* frame);
-// The whole plan; the error is a usage error (exit 2).
+// The whole plan; the error is a usage error (exit 2). --from and --to are
+// positions as driver/position_text.h reads them, plain numbers in seconds.
 std::string make_record_plan(const RecordOptions& options, RecordPlan* plan);
-
 // The extensions `record` writes, for messages.
 const char* record_extensions();

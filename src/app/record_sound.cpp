@@ -20,8 +20,10 @@ int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool 
   RecordPass pass;
   pass.first_frame = plan.first_frame;
   pass.end_frame = plan.end_frame;
-  pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
-  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
+  // --no-sound: no music is rendered, and the silence below fills every tick.
+  if (!plan.silent)
+    pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
+  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : kShowFrames) - plan.first_frame;
   ProgressBar bar(alone ? expected : 0, kShowFps);
   if (alone) pass.progress = [&](int64_t kept) { bar.update(kept); };
   *code = run_record_pass(options.data_dir, &pass);

@@ -182,10 +182,11 @@ std::string fit_in_memory(const RecordPlan& plan, int* workers) {
   _exit(0);
 }
 
-std::string describe(int status) {
-  if (WIFEXITED(status)) return "a picture worker failed (status " + std::to_string(WEXITSTATUS(status)) + ")";
-  if (WIFSIGNALED(status)) return std::string("a picture worker was ended by ") + strsignal(WTERMSIG(status));
-  return "a picture worker failed";
+std::string describe(int status, int job) {
+  const std::string who = job == kSoundJob ? "the sound job" : "a picture worker";
+  if (WIFEXITED(status)) return who + " failed (status " + std::to_string(WEXITSTATUS(status)) + ")";
+  if (WIFSIGNALED(status)) return who + " was ended by " + strsignal(WTERMSIG(status));
+  return who + " failed";
 }
 
 // Runs the sound job and every segment's worker, at most `workers` of those
@@ -264,7 +265,7 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
       int status = 0;
       if (waitpid(running[i].first, &status, WNOHANG) == running[i].first) {
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) && failure.empty() && !stop_requested())
-          failure = describe(status);
+          failure = describe(status, running[i].second);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         if (!failure.empty()) stop_all();
       } else {

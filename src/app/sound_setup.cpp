@@ -7,6 +7,7 @@
 #include "platform/live/live_audio.h"
 #include "platform/live/live_backend.h"
 #include "platform/live/setup_dialog.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -15,15 +16,15 @@ void save(const SetupChoice& choice) {
   // Only an output that opens is saved: a name that fails would leave every
   // later start silent.
   if (choice.sound && !LiveAudio::try_output(choice.audio_device, &error)) {
-    std::fprintf(stderr, "moonlark: warning: sound setup not saved: cannot open audio device \"%s\" (%s)\n",
+    print_note("warning: sound setup not saved: cannot open audio device \"%s\" (%s)",
                  choice.audio_device.empty() ? "(default)" : choice.audio_device.c_str(), error.c_str());
     return;
   }
   const std::string path = setup_config_path();
   if (save_setup_config(path, choice, &error))
-    std::fprintf(stderr, "moonlark: sound setup saved in %s\n", path.c_str());
+    print_note("sound setup saved in %s", path.c_str());
   else
-    std::fprintf(stderr, "moonlark: warning: sound setup not saved: %s\n", error.c_str());
+    print_note("warning: sound setup not saved: %s", error.c_str());
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ std::optional<int> initial_sound_choice(const SoundSetupOptions& options, SetupC
   std::vector<std::string> warnings;
   *choice = load_setup_config(setup_config_path(), &warnings);
   for (const std::string& w : warnings)
-    std::fprintf(stderr, "moonlark: warning: %s\n", w.c_str());
+    print_note("warning: %s", w.c_str());
   if (options.audio_device_given) *choice = SetupChoice{true, options.audio_device};
   if (options.no_sound) *choice = SetupChoice{false, ""};
   if (options.save && !options.setup) save(*choice);

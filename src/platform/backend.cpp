@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/embedded_data.h"
+#include "platform/messages.h"
 
 Backend::Backend() = default;
 Backend::~Backend() = default;
@@ -88,9 +89,10 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
       return false;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      *error = path + " cannot be read";
+      *error = path + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
     try {
@@ -103,7 +105,7 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       return false;
     }
     if (in.bad()) {
-      *error = path + " cannot be read";
+      *error = path + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
     *where = path;
@@ -133,6 +135,7 @@ LoadedFile Backend::load_file(const char* name) {
     fatal_exit(text.c_str());
   }
   if (!bytes.empty()) std::memcpy(block.address, bytes.data(), bytes.size());
+  print_detail("%s: %s", name, where.c_str());
   LoadedFile file;
   file.address = block.address;
   file.linear = block.linear;
@@ -146,7 +149,8 @@ MusicHandle Backend::load_module(const char*) { return MusicHandle{}; }
 
 void Backend::fatal_exit(const char* text) {
   video_mode_ = 3;
-  std::fprintf(stderr, "%s\n", text);
+  // The show's own text, after the program's name like every other message.
+  std::fprintf(stderr, "moonlark: %s\n", text);
   std::fflush(stderr);
   throw ProgramExit{1};
 }

@@ -48,7 +48,7 @@ open(d + "/noise.cmp", "wb").write(bytes(random.randrange(256) for _ in range(64
 PY
 for picture in high noise; do
   cp "$work/data/$picture.cmp" "$work/data/ember.cmp"
-  run "whole offline show on the $picture picture" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --from 100000
+  run "whole offline show on the $picture picture" 0 "$exe" --data-dir "$work/data" frames "$work/frames" --from 9446
 done
 head -c 63999 "$work/data/noise.cmp" > "$work/data/ember.cmp"
 run "scene data one byte short" 1 "$exe" --data-dir "$work/data" frames "$work/frames"

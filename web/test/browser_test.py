@@ -32,6 +32,7 @@ import tempfile
 import threading
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -344,6 +345,22 @@ def test_unknown_scene(driver, base):
     check('no_such_scene' in text, page + ': the page names the unknown scene')
 
 
+def test_frame_numbers(driver, base):
+    # ?frame= is read as the command line reads it: decimal as written
+    # (JavaScript's Number() would take 0x10 as 16 and 1e3 as 1000).
+    for value, shown in (('0x10', None), ('1e300', None), ('-1', None), (' 5', None), ('000150', 150), ('2s', 140)):
+        page = '?offline&frame=' + urllib.parse.quote(value)
+        driver.go(base + page)
+        driver.wait_for("return window.moonlark && ['done', 'failed'].includes(window.moonlark.state)",
+                        120, page + ' done or refused')
+        status = driver.js(STATUS)
+        if shown is None:
+            check(status['state'] == 'failed', page + ': refused (%s)' % status)
+        else:
+            check(status['state'] == 'done' and status['shownFrame'] == shown,
+                  page + ': shows frame %d (%s)' % (shown, status))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -359,6 +376,7 @@ def main():
         ticks = test_live(driver, base + '?start=warp_scene', sound=True)
         check(ticks >= 1777, '?start=warp_scene: the clock starts at the scene (%d)' % ticks)
         test_unknown_scene(driver, base)
+        test_frame_numbers(driver, base)
         test_offline_frames(driver, base, exe, work_dir)
     finally:
         driver.quit()

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/show_runner.h"
+#include "driver/position_text.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/web/page.h"
@@ -34,6 +36,17 @@ EMSCRIPTEN_KEEPALIVE int moonlark_has_scene(const char* scene) {
 EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
   ShowStart start;
   return find_show_start(scene, &start) ? start.ticks : -1;
+}
+
+// A position in the address (?frame=), read as the command line reads one
+// (driver/position_text.h: a frame number, 12.5s, 1:05 or a scene): its frame,
+// or -1 when it is not a position, -2 before the start, -3 past the end.
+EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
+  int64_t frame = 0;
+  if (!read_show_position(text, BareNumber::kFrame, false, &frame).empty()) return -1;
+  if (frame < 0) return -2;
+  if (frame >= kShowFrames) return -3;
+  return static_cast<int>(frame);
 }
 
 // Plays the show from `scene` on the page's clock and audio. Returns the

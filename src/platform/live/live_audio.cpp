@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/messages.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr int kAudioBufferFrames = 512;
 void LiveAudio::open(const std::string& device_name) {
   if (device_) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "moonlark: no sound (%s); the show runs silently\n", SDL_GetError());
+    print_note("no sound (%s); the show runs silently", SDL_GetError());
     return;
   }
   SDL_AudioSpec want{}, have{};
@@ -30,11 +31,14 @@ void LiveAudio::open(const std::string& device_name) {
   const char* device = device_name.empty() ? nullptr : device_name.c_str();
   device_ = SDL_OpenAudioDevice(device, 0, &want, &have, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "moonlark: cannot open audio device %s%s%s (%s); the show runs silently\n",
-                 device ? "\"" : "", device ? device : "(default)", device ? "\"" : "", SDL_GetError());
+    print_note("cannot open audio device %s%s%s (%s); the show runs silently",
+               device ? "\"" : "", device ? device : "(default)", device ? "\"" : "", SDL_GetError());
     return;
   }
   buffer_frames_ = have.samples;
+  print_detail("sound: audio device %s (%s driver), %d Hz, buffer of %d frames (%.1f ms)",
+               device ? device : "(the default)", SDL_GetCurrentAudioDriver(), have.freq, have.samples,
+               1000.0 * have.samples / have.freq);
 }
 
 bool LiveAudio::try_output(const std::string& device_name, std::string* error) {

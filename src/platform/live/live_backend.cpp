@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/screenshot.h"
 
 namespace {
@@ -260,13 +261,14 @@ MusicHandle LiveBackend::load_module(const char* name) {
   std::vector<uint8_t> bytes;
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error)) {
-    std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
+    print_note("no music (%s: %s); the show runs silently", name, error.c_str());
     return MusicHandle{};
   }
   if (!audio_.load(bytes, &error)) {
-    std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
+    print_note("no music (%s: %s); the show runs silently", where.c_str(), error.c_str());
     return MusicHandle{};
   }
+  print_detail("music: %s", where.c_str());
   return MusicHandle{1};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/messages.h"
 
 Rect picture_rect(int out_w, int out_h, ScaleMode mode) {
   Rect r{0, 0, out_w, out_h};
@@ -79,6 +80,8 @@ bool Presenter::open(void* sdl_window, std::string* error) {
   SDL_GetRendererInfo(renderer, &info);
   renderer_name_ = info.name ? info.name : "?";
   scales_itself_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || renderer_name_ == "software";
+  print_detail("renderer: %s (%s video driver)%s", renderer_name_.c_str(), SDL_GetCurrentVideoDriver(),
+               scales_itself_ ? ", the picture scaled by Moonlark" : "");
   SDL_Texture* texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   if (!texture) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/messages.h"
 #include "platform/xm_player.h"
 
 namespace {
@@ -45,15 +46,16 @@ MusicHandle OfflineBackend::load_module(const char* name) {
   std::vector<uint8_t> bytes;
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error)) {
-    if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
+    if (!quiet_) print_note("no music (%s: %s); the show runs silently", name, error.c_str());
     music_missing_ = true;
     return MusicHandle{};
   }
   if (!player_of(xmp_).load(bytes, &error)) {
-    if (!quiet_) std::fprintf(stderr, "moonlark: no music (%s: %s); the show runs silently\n", where.c_str(), error.c_str());
+    if (!quiet_) print_note("no music (%s: %s); the show runs silently", where.c_str(), error.c_str());
     music_missing_ = true;
     return MusicHandle{};
   }
+  if (!quiet_) print_detail("music: %s", where.c_str());
   return MusicHandle{1};
 }
 

@@ -1,0 +1,184 @@
+// Numbers and positions as people write them: decimal whatever they start
+// with, never wrapping round when huge, and every way of naming a place in
+// the show (frame, seconds, m:ss, scene) landing on the same frames.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/position_text.h"
+#include "driver/timeline.h"
+#include "driver/decimal_number.h"
+
+namespace {
+
+TEST(DecimalNumber, ReadsDecimalAsWrittenAndRefusesEverythingElse) {
+  struct Case { const char* text; bool ok; int64_t whole = 0; bool negative = false; bool is_whole = false; };
+  const Case cases[] = {
+      {"0", true, 0, false, true},           {"000100", true, 100, false, true},
+      {"010", true, 10, false, true},         {"060", true, 60, false, true},
+      {"08", true, 8, false, true},           {"-1", true, 1, true, true},
+      {"-0", true, 0, false, true},           {"12.5", true, 12, false, false},
+      {"12.50", true, 12, false, false},      {"1e3", true, 1000, false, true},
+      {"1E+2", true, 100, false, true},       {"15e-1", true, 1, false, false},
+      {"1.5e1", true, 15, false, true},       {"0.07e2", true, 7, false, true},
+      {"9223372036854775807", true, INT64_MAX, false, true},
+      {"1000000000000000000", true, INT64_MAX, false, true},
+      {"999999999999999999", true, 999999999999999999, false, true},
+      {"1e300", true, INT64_MAX, false, true}, {"1e99999999999999999999", true, INT64_MAX, false, true},
+      {"1e-99999999999999999999", true, 0, false, false},
+      {"", false},   {"-", false},     {"+5", false},  {"0x10", false}, {"0X10", false}, {" 5", false},
+      {"5 ", false}, {"1.", false},    {".5", false},  {"1e", false},   {"1e+", false},  {"inf", false},
+      {"nan", false}, {"1,5", false},  {"--1", false}, {"1_000", false}, {"٣", false},  {"5\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DecimalNumber n;
+    ASSERT_EQ(read_decimal(c.text, &n), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(n.whole, c.whole);
+    EXPECT_EQ(n.negative, c.negative);
+    EXPECT_EQ(n.is_whole(), c.is_whole);
+  }
+}
+
+TEST(DecimalNumber, ScalesExactlyRoundingTiesToEvenAndSaturates) {
+  struct Case { const char* text; int64_t scale; int64_t expected; };
+  const Case cases[] = {
+      {"12.5", 70, 875},       {"0.05", 70, 4},  // 3.5: the even neighbour
+      {"0.15", 70, 10},        // 10.5 -> 10
+      {"0.050000000000000000001", 70, 4},  // just past the tie, beyond the kept digits
+      {"0.049999999999999999999", 70, 3},
+      {"134.957142857142857", 70, 9447}, {"0.0071428", 70, 0}, {"0.0071429", 70, 1},
+      {"1000000000000000000", 70, INT64_MAX}, {"131762457669544", 70000, INT64_MAX},
+      {"1e300", 70, INT64_MAX}, {"2e-5", 70, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DecimalNumber n;
+    ASSERT_TRUE(read_decimal(c.text, &n));
+    EXPECT_EQ(scaled_magnitude(n, c.scale), c.expected);
+  }
+}
+
+TEST(DecimalNumber, WholeNumbersInRangeOrAMessageNamingTheOption) {
+  struct Case { const char* text; int64_t expected; };  // -999: refused
+  const Case cases[] = {
+      {"3", 3}, {"010", 10}, {"016", 16}, {"1", 1}, {"1e1", 10}, {"0", -999}, {"17", -999}, {"-1", -999},
+      {"0x10", -999}, {"2.5", -999}, {"", -999}, {"99999999999999999999", -999}, {"1e300", -999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int64_t value = -999;
+    std::string error = parse_whole_number("--scale", c.text, 1, 16, &value);
+    EXPECT_EQ(value, c.expected);
+    if (c.expected == -999)
+      EXPECT_EQ(error, "--scale must be a whole number from 1 to 16, not " + std::string(c.text));
+    else
+      EXPECT_EQ(error, "");
+  }
+  int64_t v;
+  EXPECT_EQ(parse_whole_number("x", std::string(100, '7'), 0, 1, &v),
+            "x must be a whole number from 0 to 1, not " + std::string(40, '7') + "...");
+  EXPECT_EQ(parse_whole_number("x", "a\nb", 0, 1, &v), "x must be a whole number from 0 to 1, not a?b");
+}
+
+TEST(ShowPosition, FramesSecondsClockTimesAndScenesNameTheirFrames) {
+  ShowStart warp, end_card;
+  ASSERT_TRUE(find_show_start("warp_scene", &warp));
+  ASSERT_TRUE(find_show_start("end_card", &end_card));
+  const int64_t length = kShowFrames;
+  EXPECT_EQ(length, 9447);
+  struct Case { const char* text; BareNumber bare; bool is_end; int64_t frame; };
+  const Case cases[] = {
+      {"140", BareNumber::kFrame, false, 140},      {"000100", BareNumber::kFrame, false, 100},
+      {"0x10", BareNumber::kFrame, false, -999},    {"12.5", BareNumber::kFrame, false, -999},
+      {"12.5s", BareNumber::kFrame, false, 875},    {"12s", BareNumber::kFrame, false, 840},
+      {"1:05", BareNumber::kFrame, false, 4550},    {"1:05.5", BareNumber::kFrame, false, 4585},
+      {"12", BareNumber::kSeconds, false, 840},     {"12.5", BareNumber::kSeconds, false, 875},
+      {"012", BareNumber::kSeconds, false, 840},    {"12.5s", BareNumber::kSeconds, false, 875},
+      {"0:00", BareNumber::kSeconds, false, 0},     {"2:14", BareNumber::kSeconds, false, 9380},
+      {"1:75", BareNumber::kSeconds, false, -999},  {"1:5", BareNumber::kSeconds, false, -999},
+      {"1:-5", BareNumber::kSeconds, false, -999},  {":05", BareNumber::kSeconds, false, -999},
+      {"-1", BareNumber::kFrame, false, -1},        {"-3", BareNumber::kSeconds, false, -1},
+      {"-1:05", BareNumber::kSeconds, false, -1},   {"-2s", BareNumber::kFrame, false, -1},
+      {"1000000000000000000", BareNumber::kFrame, false, INT64_MAX},
+      {"1000000000000000000", BareNumber::kSeconds, false, INT64_MAX},
+      {"9223372036854775807", BareNumber::kFrame, false, INT64_MAX},
+      {"1e300", BareNumber::kSeconds, false, INT64_MAX},
+      {"99999999999999999:00", BareNumber::kSeconds, false, INT64_MAX},
+      {"warp_scene", BareNumber::kFrame, false, warp.ticks},
+      {"blob_curve_scene", BareNumber::kSeconds, true, warp.ticks},
+      {"end_card", BareNumber::kFrame, false, end_card.ticks},
+      {"end_card", BareNumber::kSeconds, true, length},
+      {"title_cards", BareNumber::kSeconds, false, 0},
+      {"Warp_scene", BareNumber::kFrame, false, -999}, {"", BareNumber::kFrame, false, -999},
+      {"s", BareNumber::kFrame, false, -999},        {"12ss", BareNumber::kFrame, false, -999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int64_t frame = -999;
+    std::string error = read_show_position(c.text, c.bare, c.is_end, &frame);
+    EXPECT_EQ(frame, c.frame) << error;
+    EXPECT_EQ(error.empty(), c.frame != -999) << error;
+  }
+  int64_t frame;
+  EXPECT_EQ(read_show_position("12.5", BareNumber::kFrame, false, &frame),
+            "'12.5' is not a frame number; for a time in seconds write 12.5s");
+  EXPECT_NE(read_show_position("soon", BareNumber::kSeconds, false, &frame).find("swirl_scene"), std::string::npos);
+}
+
+TEST(ShowPosition, SpansAreCheckedAgainstTheShowWithTheValidRangeInTheMessage) {
+  const std::string range = "(the show runs from 0 to 134.94 s, frames 0 to 9446)";
+  ASSERT_EQ(show_range_text(), "0 to 134.94 s, frames 0 to 9446");
+  ShowStart warp, blob;
+  find_show_start("warp_scene", &warp);
+  find_show_start("blob_curve_scene", &blob);
+  struct Case { const char* from; const char* to; BareNumber bare; SpanEnd end; int64_t first, stop; const char* error; };
+  const Case cases[] = {
+      {"", "", BareNumber::kFrame, SpanEnd::kLast, 0, 9447, ""},
+      {"140", "142", BareNumber::kFrame, SpanEnd::kLast, 140, 143, ""},
+      {"000100", "000128", BareNumber::kFrame, SpanEnd::kLast, 100, 129, ""},
+      {"5", "5", BareNumber::kFrame, SpanEnd::kLast, 5, 6, ""},
+      {"9446", "", BareNumber::kFrame, SpanEnd::kLast, 9446, 9447, ""},
+      {"", "100000", BareNumber::kFrame, SpanEnd::kLast, 0, 9447, ""},
+      {"", "9223372036854775807", BareNumber::kFrame, SpanEnd::kLast, 0, 9447, ""},
+      {"blob_curve_scene", "blob_curve_scene", BareNumber::kFrame, SpanEnd::kLast, blob.ticks, warp.ticks, ""},
+      {"blob_curve_scene", "blob_curve_scene", BareNumber::kSeconds, SpanEnd::kAfter, blob.ticks, warp.ticks, ""},
+      {"1s", "2s", BareNumber::kFrame, SpanEnd::kLast, 70, 141, ""},
+      {"1", "2", BareNumber::kSeconds, SpanEnd::kAfter, 70, 140, ""},
+      {"", "1e3", BareNumber::kSeconds, SpanEnd::kAfter, 0, 9447, ""},
+      {"-1", "", BareNumber::kFrame, SpanEnd::kLast, 0, 0, "--from -1 is before the start of the show "},
+      {"", "-1", BareNumber::kFrame, SpanEnd::kLast, 0, 0, "--to -1 is before the start of the show "},
+      {"9447", "", BareNumber::kFrame, SpanEnd::kLast, 0, 0, "--from 9447 is past the end of the show "},
+      {"1e300", "", BareNumber::kSeconds, SpanEnd::kAfter, 0, 0, "--from 1e300 is past the end of the show "},
+      {"1000000000000000000", "", BareNumber::kSeconds, SpanEnd::kAfter, 0, 0,
+       "--from 1000000000000000000 is past the end of the show "},
+      {"9223372036854775807", "", BareNumber::kFrame, SpanEnd::kLast, 0, 0,
+       "--from 9223372036854775807 is past the end of the show "},
+      {"200", "", BareNumber::kSeconds, SpanEnd::kAfter, 0, 0, "--from 200 is past the end of the show "},
+      {"20", "10", BareNumber::kFrame, SpanEnd::kLast, 0, 0, "--to 10 is before --from 20 "},
+      {"10", "10", BareNumber::kSeconds, SpanEnd::kAfter, 0, 0, "--to 10 is not after --from 10 "},
+      {"swirl_scene", "warp_scene", BareNumber::kSeconds, SpanEnd::kAfter, 0, 0,
+       "--to warp_scene is not after --from swirl_scene "},
+      {"abc", "", BareNumber::kFrame, SpanEnd::kLast, 0, 0, "--from 'abc' is neither"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
+    ShowSpan span{-7, -7};
+    std::string error = read_show_span(c.from, c.to, c.bare, c.end, &span);
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(span.first, c.first);
+      EXPECT_EQ(span.end, c.stop);
+    } else {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      if (error.find("neither") == std::string::npos) {
+        EXPECT_NE(error.find(range), std::string::npos) << error;
+      }
+      EXPECT_EQ(span.first, -7) << "nothing set on an error";
+    }
+  }
+}
+
+}  // namespace
