@@ -165,7 +165,7 @@ TEST_F(BadInput, SceneDataFile) {
          fs::remove(d.file("ember.cmp"));
          fs::create_symlink(d.file("ember.cmp"), d.file("ember.cmp"));
        },
-       "--to 2", 1, "ember.cmp cannot be read: Too many levels of symbolic links", Csv::kAbsent},
+       "--to 2", 1, "ember.cmp cannot be read (Too many levels of symbolic links)", Csv::kAbsent},
       {"empty", write_ember({}), "", 1, "\"ember.cmp\" is 0 bytes long", Csv::kAbsent},
       {"one byte short", write_ember(prefix(picture, 63999)), "", 1, "moonlark: Scene data \"ember.cmp\" is 63999 bytes long", Csv::kAbsent},
       {"a directory",

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -21,9 +22,11 @@ struct Result {
 
 // Runs moonlark with the arguments; captures stdout and stderr together. A
 // run that outlives `seconds` is ended (status 124): an option check that
-// lets a bad value through must not play the whole show.
-Result moonlark(const std::string& args, int seconds = 120) {
-  std::string cmd = "timeout " + std::to_string(seconds) + " " + MOONLARK_EXE + " " + args + " 2>&1";
+// lets a bad value through must not play the whole show. `env`: variables
+// set for it ("NAME=value ...").
+Result moonlark(const std::string& args, int seconds = 120, const std::string& env = "") {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + "timeout " + std::to_string(seconds) + " " +
+                    MOONLARK_EXE + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -122,6 +125,8 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
   EXPECT_NE(wrong.out.find("usage"), std::string::npos) << wrong.out;
   EXPECT_EQ(moonlark("--scale 0").code, 2);
   EXPECT_EQ(moonlark("frames").code, 2) << "frames needs a directory";
+  for (const char* key : {"Space", "Shift+Left", "Page Up", "Home", "q or Escape", "m mutes"})
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
   // The keys are for the window: only the main help lists them.
   EXPECT_NE(help.out.find("Keys:"), std::string::npos);
   for (const char* command : {"frames --help", "record --help"}) {
@@ -130,6 +135,30 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
     EXPECT_EQ(sub.out.find("Keys:"), std::string::npos) << command << "\n" << sub.out;
   }
   EXPECT_NE(moonlark("record --help").out.find("twice"), std::string::npos) << "the disk space it needs";
+}
+
+TEST_F(Cli, ScreenshotsGoToThePicturesFolderByDefault) {
+  TempDir home;
+  mkdir(home.file("config").c_str(), 0755);
+  std::string env = "HOME=" + home.path() + " XDG_CONFIG_HOME=" + home.file("config");
+  // The folder xdg-user-dir PICTURES names; ~/Pictures without one.
+  std::string dirs = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  home.write("config/user-dirs.dirs", std::vector<uint8_t>(dirs.begin(), dirs.end()));
+  Result named = moonlark("--help", 120, env);
+  EXPECT_NE(named.out.find(home.path() + "/Bilder/moonlark"), std::string::npos) << named.out;
+  std::remove(home.file("config/user-dirs.dirs").c_str());
+  Result plain = moonlark("--help", 120, env);
+  EXPECT_NE(plain.out.find(home.path() + "/Pictures/moonlark"), std::string::npos) << plain.out;
+}
+
+TEST_F(Cli, AStartTimePastTheEndOrMalformedGivesTheValidRange) {
+  // Refused before any window opens, so no display is needed.
+  for (const char* start : {"134.97", "2:15", "1:5x", "-3", "nowhere"}) {
+    Result r = moonlark(std::string("--no-sound --start ") + start, 20);
+    EXPECT_EQ(r.code, 2) << start;
+    EXPECT_NE(r.out.find("frames 0 to 9446"), std::string::npos) << start << ": " << r.out;
+  }
 }
 
 // Frames as the frames command wrote them, from frames.csv.

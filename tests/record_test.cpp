@@ -340,6 +340,15 @@ TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
     std::fclose(f);
     chmod(failing.file("ffmpeg").c_str(), 0755);
   }
+  TempDir soundless;   // a PATH whose ffmpeg fails on the sound alone
+  {
+    FILE* f = std::fopen(soundless.file("ffmpeg").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("#!/bin/sh\ncase \"$*\" in *'-f wav'*) echo 'no sound encoder' >&2; exit 3;; esac\n"
+               "exec /usr/bin/ffmpeg \"$@\"\n", f);
+    std::fclose(f);
+    chmod(soundless.file("ffmpeg").c_str(), 0755);
+  }
   TempDir locked;
   chmod(locked.path().c_str(), 0555);
   out.write("not-a-directory", {1});
@@ -354,6 +363,8 @@ TEST_F(Record, FailuresExitWithOneAndLeaveNoFile) {
   std::vector<Case> cases = {
       {"PATH=" + empty_path.path() + " ", out.file("v.mp4"), "ffmpeg was not found", out.path()},
       {"PATH=" + failing.path() + ":/usr/bin:/bin ", out.file("v.mp4"), "encoder exploded", out.path()},
+      // The failed job is named for what it does.
+      {"PATH=" + soundless.path() + ":/usr/bin:/bin ", out.file("v.mp4"), "the sound job failed", out.path()},
       {"", out.file("missing/v.wav"), "cannot write in", out.path()},
       {"", out.file("not-a-directory/v.mp4"), "cannot write in", out.path()},
       // Found before the render, not by the final rename after it.

@@ -1,11 +1,15 @@
-// The page around the show: the start screen, the canvas, keys, fullscreen
-// and the audio callback. The show itself runs in the module (moonlark.js);
-// it hands over frames and asks for the clock through the hooks below.
+// The page around the show: the start screen, the canvas and its scaling, the
+// viewer's keys and control bar, fullscreen and the sound's audio worklet.
+// The show itself runs in the module (moonlark.js); it hands over frames and
+// music and asks for the clock through the hooks below.
 //
-// Query: ?start=NAME starts at a scene; ?mute plays silently; ?offline&frame=N
-// runs the offline clock (one tick per frame, silent) and shows frame N of the
-// show as `moonlark frames` numbers it (N read as `moonlark frames --from`
-// reads it: decimal, or 12.5s, 1:05, a scene).
+// Query: ?start=NAME starts at a scene; ?t=1:05 (or 65.25, seconds) starts at
+// that time, and &paused holds it there; ?mute plays silently;
+// ?filter=nearest scales with square pixel blocks only (the default, sharp,
+// blends the last step); ?offline&frame=N runs the offline clock (one tick per
+// frame, silent) and shows frame N of the show as `moonlark frames` numbers it
+// (N read as `moonlark frames --from` reads it: decimal, or 12.5s, 1:05, a
+// scene).
 (function () {
   'use strict';
 
@@ -13,14 +17,27 @@
   const startScene = params.get('start') || 'title_cards';
   const offline = params.has('offline');
   const muted = params.has('mute') || offline;
+  const startPaused = params.has('paused');
+  const nearest = params.get('filter') === 'nearest';
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
+  const frameCanvas = document.getElementById('frame');
   const startBox = document.getElementById('start');
   const startText = document.getElementById('start-text');
+  const bar = document.getElementById('bar');
+  const playButton = document.getElementById('play');
+  const scrubber = document.getElementById('scrubber');
+  const track = document.getElementById('track');
+  const progress = document.getElementById('progress');
+  const timeText = document.getElementById('time');
+  const sceneText = document.getElementById('scene');
+  const volumeText = document.getElementById('volume');
   const fullscreenButton = document.getElementById('fullscreen');
-  const context = canvas.getContext('2d');
-  const image = context.createImageData(320, 200);
+  const frameContext = frameCanvas.getContext('2d');
+  const screenContext = canvas.getContext('2d');
+  const image = frameContext.createImageData(320, 200);
+  if (nearest) canvas.classList.add('nearest');
 
   // What the page is doing, for anyone who looks (the browser test does).
   const status = {
@@ -28,16 +45,23 @@
     frames: 0,            // frames presented by the running show
     shownFrame: -1,       // offline: the frame on the canvas
     ticks: -1,            // the show's clock, as last reported
+    position: -1,         // the frame of the show on the canvas (a seek's target while it runs)
+    paused: false,
     audioClock: false,    // the clock follows the audio playback
     music: false,         // music plays
-    audioBuffers: 0,      // audio buffers filled with music
+    audioBuffers: 0,      // buffers of music handed to the audio worklet
+    audioState: 'none',   // the AudioContext's state
+    volume: 100,          // the viewer's volume, percent, on top of the show's own
+    mute: false,
+    seekMs: null,         // the last seek: from the key to its frame on the canvas, ms
+    scale: [1, 1],        // the canvas's whole multiple of 320x200
     exitCode: null,
     error: null,
   };
   window.moonlark = status;
 
   let module = null;
-  let audio = null;  // { context, node, active }
+  let audio = null;  // { context, node, gain, active, stream, anchor }
 
   function showStartScreen(text, isError) {
     startText.textContent = text;
@@ -51,65 +75,282 @@
     showStartScreen(text, true);
   }
 
-  // --- audio -------------------------------------------------------------------------
-  function onAudioProcess(event) {
-    const out = event.outputBuffer;
-    const left = out.getChannelData(0);
-    const right = out.getChannelData(1);
-    if (!audio.active || !module) {
-      left.fill(0);
-      right.fill(0);
-      return;
+  // --- sound -------------------------------------------------------------------------
+  // The worklet plays the stream of music the show hands over, in order, and
+  // reports now and then which frame of the stream it played at which time of
+  // the audio clock; the show's clock follows that. A new stream (a seek)
+  // drops what is queued.
+  const workletSource = `
+class MoonlarkSound extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.stream = 0; this.queue = []; this.offset = 0; this.played = 0; this.quanta = 0;
+    this.port.onmessage = (event) => {
+      const m = event.data;
+      if (m.restart !== undefined) {
+        this.stream = m.restart; this.queue = []; this.offset = 0; this.played = 0; this.quanta = 0;
+      } else if (m.stream === this.stream) {
+        this.queue.push(m.samples);
+      }
+    };
+  }
+  process(inputs, outputs) {
+    const left = outputs[0][0], right = outputs[0][1] || outputs[0][0];
+    const n = left.length, start = this.played;
+    let i = 0;
+    while (i < n && this.queue.length) {
+      const chunk = this.queue[0];
+      const take = Math.min(n - i, chunk.length / 2 - this.offset);
+      for (let k = 0; k < take; ++k) {
+        left[i + k] = chunk[2 * (this.offset + k)];
+        right[i + k] = chunk[2 * (this.offset + k) + 1];
+      }
+      i += take; this.offset += take; this.played += take;
+      if (2 * this.offset >= chunk.length) { this.queue.shift(); this.offset = 0; }
     }
-    const n = out.length;
-    const pointer = module._moonlark_audio(n, event.playbackTime);
-    const samples = new Int16Array(module.HEAPU8.buffer, pointer, 2 * n);
-    for (let i = 0; i < n; ++i) {
-      left[i] = samples[2 * i] / 32768;
-      right[i] = samples[2 * i + 1] / 32768;
+    for (; i < n; ++i) { left[i] = 0; right[i] = 0; }
+    if (this.quanta++ % 8 === 0) this.port.postMessage({ stream: this.stream, played: start, time: currentTime });
+    return true;
+  }
+}
+registerProcessor('moonlark-sound', MoonlarkSound);
+`;
+
+  function setAudioState() { status.audioState = audio ? audio.context.state : 'none'; }
+
+  // Called from the click that starts the show (browsers start sound only
+  // after a gesture); settles once the worklet is ready or there is no sound.
+  function prepareAudio() {
+    if (muted) return Promise.resolve();
+    if (audio) {
+      return audio.context.resume().then(setAudioState, setAudioState);
     }
-    ++status.audioBuffers;
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return Promise.resolve();
+    let audioContext;
+    try {
+      audioContext = new AudioContextClass({ sampleRate: 44100 });
+    } catch (e) {
+      console.log('moonlark: no audio output (' + e + '); the show runs silently');
+      return Promise.resolve();
+    }
+    const running = audioContext.resume();
+    if (!audioContext.audioWorklet) {
+      console.log('moonlark: this browser has no audio worklets; the show runs silently');
+      audioContext.close();
+      return Promise.resolve();
+    }
+    const url = URL.createObjectURL(new Blob([workletSource], { type: 'application/javascript' }));
+    return audioContext.audioWorklet.addModule(url).then(function () {
+      URL.revokeObjectURL(url);
+      const node = new AudioWorkletNode(audioContext, 'moonlark-sound',
+                                        { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+      const gain = audioContext.createGain();
+      node.connect(gain);
+      gain.connect(audioContext.destination);
+      audio = { context: audioContext, node: node, gain: gain, active: false, stream: 0, anchor: null };
+      node.port.onmessage = function (event) {
+        if (event.data.stream === audio.stream) audio.anchor = event.data;
+      };
+      audioContext.onstatechange = setAudioState;
+      applyVolume();
+      return running;
+    }).then(setAudioState, function (e) {
+      console.log('moonlark: no audio output (' + e + '); the show runs silently');
+      audio = null;
+    });
   }
 
-  // Called from the click that starts the show: browsers start sound only
-  // after a gesture.
-  function prepareAudio() {
-    if (muted) return;
-    if (!audio) {
-      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContextClass) return;
-      try {
-        const audioContext = new AudioContextClass({ sampleRate: 44100 });
-        const node = audioContext.createScriptProcessor(2048, 0, 2);
-        audio = { context: audioContext, node: node, active: false };
-        node.onaudioprocess = onAudioProcess;
-        node.connect(audioContext.destination);
-      } catch (e) {
-        console.warn('moonlark: no audio output (' + e + '); the show runs silently');
-        audio = null;
-        return;
-      }
-    }
-    audio.context.resume();
+  function applyVolume() {
+    if (audio) audio.gain.gain.value = status.mute ? 0 : status.volume / 100;
+    volumeText.textContent = status.mute ? 'muted' : status.volume + '%';
   }
+
+  // --- the picture ------------------------------------------------------------------------
+  // The canvas holds the frame at whole multiples of 320 and 200 device
+  // pixels (nearest neighbour, so every source pixel is the same size), the
+  // largest that fit; the browser scales it the rest of the way.
+  function fitCanvas() {
+    const rect = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const kx = nearest ? 1 : Math.max(1, Math.floor(rect.width * ratio / 320));
+    const ky = nearest ? 1 : Math.max(1, Math.floor(rect.height * ratio / 200));
+    if (canvas.width !== 320 * kx || canvas.height !== 200 * ky) {
+      canvas.width = 320 * kx;
+      canvas.height = 200 * ky;
+    }
+    status.scale = [kx, ky];
+    drawScreen();
+  }
+
+  function drawScreen() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+  }
+  window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
+
+  // --- the control bar -------------------------------------------------------------------------
+  let chapters = [];      // { first, title }
+  let showFrames = 1;
+  let barTimer = null;
+  let barShownAt = 0;
+
+  function showBar(ms) {
+    if (status.state !== 'running' || offline) return;
+    bar.classList.remove('hidden-bar');
+    stage.classList.remove('idle');
+    barShownAt = performance.now();
+    clearTimeout(barTimer);
+    barTimer = setTimeout(hideBar, ms);
+  }
+
+  function hideBar() {
+    if (bar.matches(':hover') || dragging) {
+      barTimer = setTimeout(hideBar, 500);
+      return;
+    }
+    bar.classList.add('hidden-bar');
+    stage.classList.add('idle');
+  }
+
+  function buildMarks() {
+    track.querySelectorAll('.mark').forEach(function (m) { m.remove(); });
+    chapters.forEach(function (c, i) {
+      if (i === 0) return;
+      const mark = document.createElement('div');
+      mark.className = 'mark';
+      mark.style.left = (100 * c.first / showFrames) + '%';
+      mark.title = c.title;
+      track.appendChild(mark);
+    });
+  }
+
+  function updateBar() {
+    const position = Math.max(0, status.position);
+    progress.style.width = (100 * position / (showFrames - 1)) + '%';
+    if (module) timeText.textContent = module.UTF8ToString(module._moonlark_format_time(position));
+    let c = 0;
+    while (c + 1 < chapters.length && chapters[c + 1].first <= position) ++c;
+    sceneText.textContent = chapters.length ? chapters[c].title : '';
+    playButton.textContent = status.paused ? 'play' : 'pause';
+    playButton.title = status.paused ? 'Play (Space)' : 'Pause (Space)';
+  }
+
+  // The time of a frame as the address writes it, m:ss.ff rounded to the
+  // nearest hundredth, which reads back as the same frame.
+  function addressTime(frame) {
+    const hundredths = Math.round(frame * 100 / 70);
+    const minutes = Math.floor(hundredths / 6000);
+    const rest = hundredths - minutes * 6000;
+    const seconds = Math.floor(rest / 100);
+    const fraction = rest % 100;
+    return minutes + ':' + String(seconds).padStart(2, '0') + '.' + String(fraction).padStart(2, '0');
+  }
+
+  // --- the viewer's controls -----------------------------------------------------------------
+  const Control = { togglePause: 1, seekBy: 2, seekTo: 3, chapterStep: 4, frameStep: 5 };
+  let viewerWaiters = [];
+  let seekStartedAt = null;
+
+  function wakeShow() {
+    const waiters = viewerWaiters;
+    viewerWaiters = [];
+    waiters.forEach(function (resolve) { resolve(); });
+  }
+
+  function control(kind, value, seeks) {
+    if (status.state !== 'running' || offline) return;
+    if (seeks) seekStartedAt = performance.now();
+    module._moonlark_control(kind, value | 0);
+    if (seeks) showBar(2000);
+    wakeShow();
+  }
+
+  let dragging = false;
+  function scrubTo(event) {
+    const rect = scrubber.getBoundingClientRect();
+    const x = Math.min(Math.max(0, event.clientX - rect.left), rect.width);
+    control(Control.seekTo, Math.round(x / rect.width * (showFrames - 1)), true);
+  }
+  scrubber.addEventListener('pointerdown', function (event) {
+    dragging = true;
+    scrubber.setPointerCapture(event.pointerId);
+    scrubTo(event);
+  });
+  scrubber.addEventListener('pointermove', function (event) { if (dragging) scrubTo(event); });
+  scrubber.addEventListener('pointerup', function () { dragging = false; });
+  scrubber.addEventListener('pointercancel', function () { dragging = false; });
+  // The bar's buttons give up the focus after a click, so Space and Enter
+  // stay the viewer's keys rather than pressing the button again.
+  playButton.addEventListener('click', function (event) {
+    event.stopPropagation();
+    playButton.blur();
+    control(Control.togglePause, 0, false);
+  });
+  stage.addEventListener('pointermove', function () { showBar(2000); });
+  stage.addEventListener('touchstart', function () { showBar(3000); }, { passive: true });
 
   // --- hooks the module calls ------------------------------------------------------------
   const hooks = {
     moonlarkPresent: function (rgba, frame) {
       image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+      frameContext.putImageData(image, 0, 0);
+      drawScreen();
       if (offline) status.shownFrame = frame;
       else status.frames = frame;
     },
-    moonlarkState: function (frames, ticks, flags) {
+    moonlarkState: function (frames, ticks, position, flags) {
       if (!offline) status.frames = frames;
       status.ticks = ticks;
       status.audioClock = (flags & 1) !== 0;
       status.music = (flags & 2) !== 0;
+      status.paused = (flags & 4) !== 0;
+      if (position !== status.position) {
+        status.position = position;
+        if (!bar.classList.contains('hidden-bar')) updateBar();
+      }
     },
-    moonlarkAudioTime: function () {
-      if (!audio) return 0;
-      return audio.context.currentTime - (audio.context.outputLatency || 0);
+    moonlarkPaused: function (paused, position) {
+      status.paused = paused;
+      if (audio) {
+        (paused ? audio.context.suspend() : audio.context.resume()).then(setAudioState, setAudioState);
+      }
+      if (paused) {
+        const kept = window.location.search.slice(1).split('&').filter(function (part) {
+          return part !== '' && part !== 't' && !part.startsWith('t=');
+        });
+        kept.push('t=' + addressTime(Math.max(0, position)));
+        history.replaceState(null, '', '?' + kept.join('&') + window.location.hash);
+      }
+      updateBar();
+    },
+    moonlarkWaitViewer: function (timeout) {
+      return new Promise(function (resolve) {
+        viewerWaiters.push(resolve);
+        setTimeout(resolve, timeout);
+      });
+    },
+    moonlarkAudioRestart: function () {
+      if (!audio) return;
+      audio.stream += 1;
+      audio.anchor = null;
+      audio.node.port.postMessage({ restart: audio.stream });
+    },
+    moonlarkAudioPush: function (samples) {
+      if (!audio || !audio.active) return;
+      const floats = new Float32Array(samples.length);
+      for (let i = 0; i < samples.length; ++i) floats[i] = samples[i] / 32768;
+      audio.node.port.postMessage({ stream: audio.stream, samples: floats }, [floats.buffer]);
+      ++status.audioBuffers;
+    },
+    // The frame of the current stream heard now: the worklet's latest report
+    // carried on by the audio clock, less the output's latency.
+    moonlarkAudioPosition: function () {
+      if (!audio || !audio.anchor) return -1;
+      const c = audio.context;
+      const heard = c.currentTime - (c.outputLatency || 0) - (c.baseLatency || 0);
+      return Math.max(0, audio.anchor.played + (heard - audio.anchor.time) * c.sampleRate);
     },
     moonlarkAudioStart: function () { if (audio) audio.active = true; },
     moonlarkAudioStop: function () { if (audio) audio.active = false; },
@@ -117,22 +358,50 @@
     printErr: function (text) { console.warn(text); },
   };
 
+  // The time of a seek: from the key to the first frame of its target drawn.
+  const present = hooks.moonlarkPresent;
+  hooks.moonlarkPresent = function (rgba, frame) {
+    present(rgba, frame);
+    if (seekStartedAt !== null) {
+      status.seekMs = performance.now() - seekStartedAt;
+      seekStartedAt = null;
+    }
+  };
+
   // --- running the show -------------------------------------------------------------------
+  // ?t=: the frame of the show to start at, -1 for none; null if it is not a time.
+  function startTime() {
+    if (!params.has('t')) return -1;
+    const frame = module.ccall('moonlark_time_at', 'number', ['string'], [params.get('t')]);
+    return frame >= 0 ? frame : null;
+  }
+
+  let seekFrame = -1;
+
   function play() {
     if (status.state !== 'ready' && status.state !== 'ended') return;
     startBox.classList.add('hidden');
-    prepareAudio();
-    status.state = 'running';
-    status.frames = 0;
-    status.ticks = -1;
-    module.ccall('moonlark_play', 'number', ['string', 'number'], [startScene, muted || !audio ? 0 : 1],
-                 { async: true })
-      .then(function (code) {
-        status.exitCode = code;
-        status.state = 'ended';
-        if (audio) audio.context.suspend();
-        showStartScreen('click to start', false);
-      }, function (e) { fail('The show stopped: ' + e); });
+    status.state = 'starting';
+    prepareAudio().then(function () {
+      status.state = 'running';
+      status.frames = 0;
+      status.ticks = -1;
+      status.position = -1;
+      status.seekMs = null;
+      fitCanvas();
+      showBar(2500);
+      return module.ccall('moonlark_play', 'number', ['string', 'number', 'number', 'number'],
+                          [startScene, muted || !audio ? 0 : 1, seekFrame, startPaused ? 1 : 0],
+                          { async: true });
+    }).then(function (code) {
+      status.exitCode = code;
+      status.state = 'ended';
+      status.paused = false;
+      if (audio) audio.context.suspend().then(setAudioState, setAudioState);
+      bar.classList.add('hidden-bar');
+      stage.classList.remove('idle');
+      showStartScreen('click to start', false);
+    }, function (e) { fail('The show stopped: ' + e); });
   }
 
   function playOffline() {
@@ -147,6 +416,7 @@
     }
     startBox.classList.add('hidden');
     status.state = 'running';
+    fitCanvas();
     module.ccall('moonlark_play_offline', 'number', ['string', 'number'], [startScene, frame], { async: true })
       .then(function (code) {
         status.exitCode = code;
@@ -168,11 +438,34 @@
   }
   fullscreenButton.addEventListener('click', function (event) {
     event.stopPropagation();
+    fullscreenButton.blur();
     toggleFullscreen();
   });
 
-  // Scan codes (set 1): the show only tells Escape from any other key.
-  function scanCode(event) { return event.key === 'Escape' ? 0x01 : 0x39; }
+  // The viewer's keys, as video players have them. Escape and q end the show:
+  // they reach it as the keyboard's Escape (scan code 1).
+  function viewerKey(event) {
+    const shift = event.shiftKey;
+    switch (event.key) {
+      case ' ': case 'p': case 'P': control(Control.togglePause, 0, false); return true;
+      case 'ArrowRight': control(Control.seekBy, shift ? 70 : 350, true); return true;
+      case 'ArrowLeft': control(Control.seekBy, shift ? -70 : -350, true); return true;
+      case 'PageDown': control(Control.chapterStep, 1, true); return true;
+      case 'PageUp': control(Control.chapterStep, -1, true); return true;
+      case '.': control(Control.frameStep, 1, true); return true;
+      case ',': control(Control.frameStep, -1, true); return true;
+      case 'Home': control(Control.seekTo, 0, true); return true;
+      case 'o': case 'O': showBar(3000); return true;
+      case 'm': case 'M': status.mute = !status.mute; applyVolume(); showBar(2000); return true;
+      case '9': status.volume = Math.max(0, status.volume - 5); applyVolume(); showBar(2000); return true;
+      case '0': status.volume = Math.min(100, status.volume + 5); applyVolume(); showBar(2000); return true;
+      case 'f': toggleFullscreen(); return true;
+      default: return false;
+    }
+  }
+
+  function endsShow(event) { return event.key === 'Escape' || event.key === 'q' || event.key === 'Q'; }
+
   window.addEventListener('keydown', function (event) {
     if (event.key === 'F11') {
       event.preventDefault();
@@ -180,14 +473,20 @@
       return;
     }
     if (status.state === 'running' && !offline) {
-      if (event.key === 'Escape') event.preventDefault();
-      module._moonlark_key(scanCode(event));
+      if (endsShow(event)) {
+        event.preventDefault();
+        module._moonlark_key(0x01);
+        wakeShow();
+      } else if (!event.ctrlKey && !event.altKey && !event.metaKey && viewerKey(event)) {
+        event.preventDefault();
+      }
     } else if ((event.key === 'Enter' || event.key === ' ') && !offline) {
+      event.preventDefault();
       play();
     }
   });
   window.addEventListener('keyup', function (event) {
-    if (status.state === 'running' && !offline) module._moonlark_key(scanCode(event) | 0x80);
+    if (status.state === 'running' && !offline && endsShow(event)) module._moonlark_key(0x81);
   });
   startBox.addEventListener('click', play);
 
@@ -196,6 +495,20 @@
     module = instance;
     if (!module.ccall('moonlark_has_scene', 'number', ['string'], [startScene])) {
       fail('There is no scene "' + startScene + '" to start at.');
+      return;
+    }
+    showFrames = module._moonlark_show_frames();
+    const count = module._moonlark_chapter_count();
+    for (let i = 0; i < count; ++i) {
+      chapters.push({ first: module._moonlark_chapter_first(i),
+                      title: module.UTF8ToString(module._moonlark_chapter_title(i)) });
+    }
+    buildMarks();
+    applyVolume();
+    seekFrame = startTime();
+    if (seekFrame === null) {
+      fail('?t= must be a time of the show such as 1:05 or 65.25 (seconds), from 0:00 to ' +
+           module.UTF8ToString(module._moonlark_format_time(showFrames - 1)));
       return;
     }
     status.state = 'ready';

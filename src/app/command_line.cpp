@@ -8,6 +8,8 @@
 
 #include "app/number_option.h"
 #include "app/record_command.h"
+#include "app/screenshot_folder.h"
+#include "app/start_option.h"
 #include "driver/timeline.h"
 
 namespace {
@@ -29,7 +31,8 @@ constexpr WindowOption kWindowOptions[] = {
     {"--audio-device", false, false}, {"--setup", false, false},      {"--save-setup", false, false},
     {"--list-audio-devices", false, false}, {"--fullscreen", false, false}, {"--scale", false, false},
     {"--integer-scale", false, false}, {"--unthrottled", false, false}, {"--stats", false, false},
-    {"--loop", false, false},
+    {"--loop", false, false}, {"--paused", false, false}, {"--filter", false, false},
+    {"--screenshot-dir", false, false},
 };
 
 // An argument the subcommand took for an unknown option though it was
@@ -67,12 +70,14 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                "renderer, the export's ffmpeg command lines (default: off)");
   app.add_option("--data-dir", cl->data_dir,
                  "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
-                 "program, then the built-in copies)");
+                 "program, then the built-in copies)")
+      ->type_name("DIR");
   bool no_sound = false, list_devices = false;
   app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
   app.add_option("--audio-device", cl->show.live.audio_device,
                  "Audio output to use (default: the saved setup, else the system's default; see "
-                 "--list-audio-devices)");
+                 "--list-audio-devices)")
+      ->type_name("NAME");
   add_sound_setup_options(app, &cl->show.sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
@@ -88,17 +93,32 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   app.add_flag("--stats", cl->show.live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
+  std::string filter = "sharp";
+  app.add_option("--filter", filter,
+                 "Scaling: sharp (whole multiple, then smoothed to the size: every pixel the same "
+                 "size) or nearest (plain nearest-neighbour; --integer-scale implies it) (default: sharp)")
+      ->check(CLI::IsMember({"sharp", "nearest"}));
   app.add_option("--start", start_scene,
-                 "Start at a scene, with the clock and the music where it begins (default: title_cards)")
-      ->check(CLI::IsMember(std::vector<std::string>(show_scene_names, show_scene_names + show_scene_count)));
+                 "Start at a scene (title_cards ... end_card) or a time (65.25, 1:05), with the "
+                 "music there (default: the beginning)");
+  app.add_flag("--paused", cl->show.live.paused, "Start paused on the first frame (default: playing)");
+  cl->show.live.screenshot_dir = default_screenshot_folder();
+  app.add_option("--screenshot-dir", cl->show.live.screenshot_dir,
+                 "Where F12 saves screenshots, made if missing (default: the pictures folder's "
+                 "moonlark folder, " + cl->show.live.screenshot_dir + ")");
   app.add_flag("--loop", cl->show.loop, "Play the show again and again until Escape (default: once)");
 
   CLI::App* frames_cmd = add_frames_command(app, &cl->frames);
   CLI::App* record_cmd = add_record_command(app, &cl->record);
   app.require_subcommand(0, 1);
   // Set last, so the subcommands' help does not inherit it.
-  app.footer("Keys: Escape ends the show (so does closing the window); F11 or Alt+Enter toggles "
-             "fullscreen; F12 saves a screenshot in the current directory.");
+  app.footer(
+      "These options may also follow frames or record; those of the window that mean nothing there "
+      "are refused.\nKeys: Space or P pause and resume; Left/Right seek 5 s, Shift+Left/Right 1 s; Page "
+      "Up/Page Down go to the previous/next scene; , and . step one frame back/forward (pausing); Home "
+      "goes to the start; o shows the timeline (so does moving the mouse; click or drag on it to seek); "
+      "m mutes, 9 and 0 turn the volume down and up; q or Escape ends the show (so does closing the "
+      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot (see --screenshot-dir).");
 
   auto usage_of = [&]() -> std::string {
     if (frames_cmd->parsed()) return frames_usage();
@@ -160,7 +180,11 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   }
   if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
   cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
-  if (!start_scene.empty()) find_show_start(start_scene.c_str(), &cl->show.start);
+  cl->show.live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
+  if (!start_scene.empty()) {
+    if (std::string error = parse_start_option(start_scene, &cl->show.start); !error.empty())
+      return usage_error(error, kMainUsage);
+  }
   cl->show.data_dir = cl->data_dir;
   cl->show.sound_setup.no_sound = no_sound;
   cl->show.sound_setup.audio_device = cl->show.live.audio_device;

@@ -22,6 +22,7 @@
 #include "app/record_sound.h"
 #include "app/stop_signals.h"
 #include "driver/timeline.h"
+#include "platform/messages.h"
 #include "platform/output_file.h"
 
 namespace {
@@ -311,11 +312,15 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
   }
 
   const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
-  int workers = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  const int wanted = static_cast<int>(std::min<int64_t>(worker_count(), std::max<int64_t>(1, expected / kMinSegmentFrames)));
+  int workers = wanted;
   if (std::string why = fit_in_memory(plan, &workers); !why.empty()) {
     *error = why;
     return false;
   }
+  if (workers < wanted)
+    print_note("record: %d picture workers instead of %d, so that their encoders fit in the free memory", workers,
+               wanted);
   const int64_t count = std::clamp<int64_t>(expected / kMinSegmentFrames, 1, workers * kSegmentsPerWorker);
   // The temporary files sit beside the output under names of our own
   // making, so the join's list never has to quote a user's file name.

@@ -20,6 +20,7 @@ void on_signal(int sig) {
 
 struct StopSignalGuard::Saved {
   struct sigaction old[kCount];
+  struct sigaction old_pipe;
 };
 
 StopSignalGuard::StopSignalGuard() : saved_(new Saved) {
@@ -34,10 +35,17 @@ StopSignalGuard::StopSignalGuard() : saved_(new Saved) {
     sigaction(kSignals[i], nullptr, &saved_->old[i]);
     if (saved_->old[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   }
+  // A reader that has gone (ffmpeg, or whoever reads the messages) shows up
+  // as EPIPE from write, not as the end of the run.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_->old_pipe);
 }
 
 StopSignalGuard::~StopSignalGuard() {
   for (int i = 0; i < kCount; ++i) sigaction(kSignals[i], &saved_->old[i], nullptr);
+  sigaction(SIGPIPE, &saved_->old_pipe, nullptr);
   delete saved_;
 }
 

@@ -108,7 +108,12 @@ int64_t seek_entry_frame(int64_t frame) {
   return frame - kLateEntryFrames;
 }
 
-void seek_capture_startup() { capture(entries[0]); }
+void seek_capture_startup() {
+  capture(entries[0]);
+  static ChapterMark marks[16];
+  for (size_t c = 0; c < show_chapter_count; ++c) marks[c] = {show_chapters[c].title, show_chapters[c].first_frame};
+  platform_describe_show(marks, show_chapter_count, kShowFrames);
+}
 
 size_t begin_seek(int64_t frame) {
   frame = clamp_frame(frame);

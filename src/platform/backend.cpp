@@ -73,7 +73,8 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       const int why = errno;
       struct stat link {};
       if (lstat(path.c_str(), &link) != 0) continue;
-      *error = path + (why == ENOENT ? " is a symbolic link to nothing" : " cannot be read: " + std::string(std::strerror(why)));
+      *error = path + (why == ENOENT ? " is a symbolic link to nothing"
+                                     : " cannot be read (" + std::string(std::strerror(why)) + ")");
       return false;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -203,6 +204,9 @@ void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) {
   g_backend->install_timer_callback(routine, period_clocks);
 }
 void remove_timer_callback(TimerRoutine routine) { g_backend->remove_timer_callback(routine); }
+void platform_describe_show(const ChapterMark* chapters, size_t count, int64_t frames) {
+  g_backend->describe_show(chapters, count, frames);
+}
 void platform_show_position(int64_t frame) { g_backend->show_position(frame); }
 bool platform_take_seek(int64_t* frame) { return g_backend->take_seek(frame); }
 void platform_hold_clock() { g_backend->hold_clock(); }

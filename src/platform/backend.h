@@ -64,6 +64,7 @@ class Backend {
   uint8_t music_volume() const { return volume_; }
 
   // The viewer's controls (a backend without a viewer never seeks).
+  virtual void describe_show(const ChapterMark*, size_t, int64_t) {}
   virtual void show_position(int64_t) {}
   virtual bool take_seek(int64_t*) { return false; }
   virtual void hold_clock() {}

@@ -117,6 +117,13 @@ void remove_timer_callback(TimerRoutine routine);
 // tells how the driver uses them). Positions are frames of a whole show
 // played from the start (driver/show_position.h).
 //
+// The show's chapters (its scenes, in order) and its length in frames, told
+// once at start-up, for the timeline and the chapter keys.
+struct ChapterMark {
+  const char* title;
+  int64_t first_frame;
+};
+void platform_describe_show(const ChapterMark* chapters, size_t count, int64_t frames);
 // Told before every shown frame's platform_frame_complete: its position.
 void platform_show_position(int64_t frame);
 // The frame the viewer asked to see, if any; asked once per shown frame.

@@ -52,11 +52,22 @@ bool XmPlayer::load(const std::vector<uint8_t>& bytes, std::string* error) {
   }
   drop_envelope_jumps(ctx_);
   loaded_ = true;
-  index_orders();
+  index_orders(bytes);
   return true;
 }
 
-void XmPlayer::index_orders() {
+void XmPlayer::index_orders(const std::vector<uint8_t>& bytes) {
+  // The same module loaded again (the next show of --loop) has the same
+  // orders: each start of libxmp's player keeps a little memory until the
+  // module is released, so the pass runs once per module and process.
+  static std::vector<OrderStart> known;
+  static uint64_t known_key = 0;
+  uint64_t key = 1469598103934665603ull ^ bytes.size();
+  for (uint8_t b : bytes) key = (key ^ b) * 1099511628211ull;
+  if (key == known_key) {
+    order_starts_ = known;
+    return;
+  }
   // One silent pass over the module before it is started: with every channel
   // muted libxmp only steps through the rows (about 20 ms for the whole
   // show), and each tracker frame lasts as long as when it mixes.
@@ -80,6 +91,8 @@ void XmPlayer::index_orders() {
   }
   for (int ch = 0; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(ctx, ch, 0);
   xmp_end_player(ctx);
+  known = order_starts_;
+  known_key = key;
 }
 
 void XmPlayer::seek(int64_t frames) {

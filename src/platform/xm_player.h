@@ -48,7 +48,7 @@ class XmPlayer {
   static int volume_to_xmp(uint8_t v);
 
  private:
-  void index_orders();
+  void index_orders(const std::vector<uint8_t>& bytes);
 
   void* ctx_;
   std::vector<OrderStart> order_starts_;

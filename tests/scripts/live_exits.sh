@@ -143,7 +143,7 @@ done
 mkdir -p "$work/shots"
 mkfifo "$work/stdout"
 ( exec 3< "$work/stdout" ) &  # opens the pipe's reading end and closes it at once
-(cd "$work/shots" && exec "$exe" --start ripple_scene > "$work/stdout" 2> "$work/err") &
+(cd "$work/shots" && exec "$exe" --start ripple_scene --screenshot-dir "$work/shots" > "$work/stdout" 2> "$work/err") &
 pid=$!
 if wait_window "$pid"; then
   sleep 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The live window under a virtual display: a scene started with --start plays
-# to the end by itself (exit 0); F12 writes both screenshots; Escape ends the
-# show at once with exit 0.
+# to the end by itself (exit 0), -v saying what it uses; F12 writes both
+# screenshots into --screenshot-dir, made if missing; Escape ends the show at
+# once with exit 0.
 # usage: live_window.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
@@ -13,11 +14,15 @@ if [[ ${1:-} != --inside ]]; then
   exit
 fi
 exe=$2 work=$3
-# 1. The end card plays to its end (5.3 s) and the program exits 0.
-"$exe" --start end_card > "$work/out1" 2> "$work/err1"
+# 1. The end card plays to its end (5.3 s) and the program exits 0; -v names
+# the renderer, the audio device with its buffer and the data files used.
+"$exe" --start end_card -v > "$work/out1" 2> "$work/err1"
+for says in 'renderer: ' 'sound: audio device .* buffer of [0-9]* frames' 'ember.cmp: ' 'music: '; do
+  grep -q "^moonlark: $says" "$work/err1" || { echo "-v does not say '$says':"; cat "$work/err1"; exit 1; }
+done
 # 2. F12 then Escape, sent to the window through the X server.
 cd "$work"
-"$exe" --start lens_scene > "$work/out2" 2> "$work/err2" &
+"$exe" --start lens_scene --screenshot-dir "$work/shots/new" > "$work/out2" 2> "$work/err2" &
 pid=$!
 for _ in $(seq 300); do  # a loaded two-core machine can take a while
   wid=$(timeout 3 xdotool search --pid "$pid" 2>/dev/null | head -1 || true)
@@ -48,6 +53,7 @@ set -e
 [[ $code -eq 0 ]] || { echo "Escape gave exit $code"; cat "$work/err2"; exit 1; }
 grep -q '^screenshot: ' "$work/out2" || { echo "no screenshot line:"; cat "$work/out2" "$work/err2"; exit 1; }
 read -r _ indexed scaled < "$work/out2"
+[[ $indexed == "$work/shots/new/moonlark-"* ]] || { echo "screenshot not in --screenshot-dir: $indexed"; exit 1; }
 [[ $(ffprobe -v error -show_entries stream=width,height,pix_fmt -of csv=p=0 "$indexed") == "320,200,pal8" ]] \
   || { echo "bad indexed screenshot"; exit 1; }
 [[ $(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$scaled") == "1280,960" ]] \

@@ -11,6 +11,14 @@ a process group of its own, and checks:
   - with ?start=SCENE&offline&frame=N the canvas holds, byte for byte, the
     pixels of frame N of the native `moonlark frames` output, for three frames
     of every scene;
+  - the viewer's controls: ?t= (m:ss and seconds) with &paused, the seek keys
+    (arrows, Shift+arrows, Page Up/Down, comma and full stop, Home) each show
+    the native frame of their target byte for byte; a pause holds one frame
+    for a second, suspends the sound's AudioContext and writes the time into
+    the address; the sound plays through an audio worklet without console
+    warnings; a malformed ?t= is refused;
+  - the canvas is a whole multiple of 320x200 filled nearest-neighbour
+    (?filter=nearest: 320x200 itself);
   - an unknown scene is reported on the page;
   - no page logs an error to the console.
 The browser's process group is ended by its id when the test ends.
@@ -199,6 +207,12 @@ class WebDriver:
             {'type': 'keyDown', 'value': key}, {'type': 'pause', 'duration': 100},
             {'type': 'keyUp', 'value': key}]}]})
 
+    def chord(self, modifier, key):
+        self.s('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': [
+            {'type': 'keyDown', 'value': modifier}, {'type': 'keyDown', 'value': key},
+            {'type': 'pause', 'duration': 50}, {'type': 'keyUp', 'value': key},
+            {'type': 'keyUp', 'value': modifier}]}]})
+
     def console(self):
         return self.s('POST', '/se/log', {'type': 'browser'})
 
@@ -236,7 +250,7 @@ class WebDriver:
 
 STATUS = 'return window.moonlark ? JSON.parse(JSON.stringify(window.moonlark)) : null;'
 READ_CANVAS = '''
-const c = document.getElementById('screen');
+const c = document.getElementById('frame');
 const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
 let s = '';
 for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
@@ -244,10 +258,31 @@ return [c.width, c.height, btoa(s)];
 '''
 
 
-def no_console_errors(driver, page):
+# Every pixel of the shown canvas against the frame's pixel it scales:
+# [canvas width, height, pixels that differ].
+SCALED_DIFFERENCES = '''
+const s = document.getElementById('screen'), f = document.getElementById('frame');
+const kx = s.width / 320, ky = s.height / 200;
+const a = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+const b = f.getContext('2d').getImageData(0, 0, 320, 200).data;
+let differ = 0;
+for (let y = 0; y < s.height; ++y)
+  for (let x = 0; x < s.width; ++x) {
+    const i = 4 * (y * s.width + x), j = 4 * (Math.floor(y / ky) * 320 + Math.floor(x / kx));
+    if (a[i] !== b[j] || a[i + 1] !== b[j + 1] || a[i + 2] !== b[j + 2]) ++differ;
+  }
+return [s.width, s.height, differ];
+'''
+
+
+def no_console_errors(driver, page, warnings_too=False):
     entries = driver.console()
-    errors = [e for e in entries if e.get('level') == 'SEVERE']
-    check(not errors, page + ': no console errors' + ('' if not errors else ': %s' % errors[:3]))
+    levels = ('SEVERE', 'WARNING') if warnings_too else ('SEVERE',)
+    # The test's own reads of the canvas make Chromium suggest a canvas made
+    # for reading back; the page itself never reads it.
+    errors = [e for e in entries if e.get('level') in levels and 'willReadFrequently' not in e.get('message', '')]
+    check(not errors, page + ': no console %s' % ('errors or warnings' if warnings_too else 'errors') +
+          ('' if not errors else ': %s' % errors[:3]))
 
 
 def test_size(dist):
@@ -297,7 +332,7 @@ def test_live(driver, url, sound):
     return first['ticks']
 
 
-def native_frames(exe, work_dir):
+def native_frames(exe, work_dir, frames=None):
     def render(frame):
         out = os.path.join(work_dir, 'native-%d' % frame)
         os.makedirs(out, exist_ok=True)
@@ -308,7 +343,9 @@ def native_frames(exe, work_dir):
         step = lines[1].split(',')[2]
         return frame, (png_to_rgba(os.path.join(out, '%06d.png' % frame)), step)
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        return dict(pool.map(render, sorted({frame for _, frame in SCENE_FRAMES})))
+        if frames is None:
+            frames = {frame for _, frame in SCENE_FRAMES}
+        return dict(pool.map(render, sorted(frames)))
 
 
 def test_offline_frames(driver, base, exe, work_dir):
@@ -335,6 +372,203 @@ def test_offline_frames(driver, base, exe, work_dir):
             detail = ''
         check(same, page + ': canvas equals native frame %d byte for byte%s' % (frame, detail))
         no_console_errors(driver, page)
+
+SPACE, RIGHT, LEFT, SHIFT = '\uE00D', '\uE014', '\uE012', '\uE008'
+PAGE_UP, PAGE_DOWN, HOME = '\uE00E', '\uE00F', '\uE011'
+
+# The viewer's keys on a page paused at 1:05 (frame 4550), each with the frame
+# it must show: 5 s on, 1 s on, a frame on and back, the next scene (morphing
+# ring -> twin capsules), the previous one from within 5 s of a scene's start
+# (twin capsules -> morphing ring), 5 s back into the lens, the start.
+SEEK_KEYS = [
+    ('Right', None, RIGHT, 4900), ('Shift+Right', SHIFT, RIGHT, 4970),
+    ('full stop', None, '.', 4971), ('comma', None, ',', 4970),
+    ('Page Down', None, PAGE_DOWN, 5273), ('Page Up', None, PAGE_UP, 4353),
+    ('Shift+Left', SHIFT, LEFT, 4283), ('Left', None, LEFT, 3933), ('Home', None, HOME, 0),
+]
+# ?t= as people write it, with the frame it names: m:ss, seconds with a
+# fraction (65.25 s is frame 4567.5, rounded to 4568), with its unit, the
+# end card's fade.
+START_TIMES = [('1:05', 4550), ('65.25', 4568), ('12.5s', 875), ('2:12.5', 9275)]
+
+
+def canvas_rgba(driver):
+    w, h, data = driver.js(READ_CANVAS)
+    return w, h, base64.b64decode(data)
+
+
+def same_as_native(driver, native, frame, what):
+    (width, height, expected), _ = native[frame]
+    w, h, got = canvas_rgba(driver)
+    same = (w, h) == (width, height) and got == expected
+    detail = ''
+    if not same and len(got) == len(expected):
+        differ = sum(1 for i in range(0, len(got), 4) if got[i:i + 4] != expected[i:i + 4])
+        detail = ', %d pixels differ' % differ
+    return check(same, what + ': the canvas equals native frame %d byte for byte%s' % (frame, detail))
+
+
+def start_page(driver, url, what):
+    driver.go(url)
+    driver.wait_for("return window.moonlark && ['ready', 'failed'].includes(window.moonlark.state)", 60,
+                    what + ' ready')
+    driver.click('#start')
+
+
+def wait_paused_at(driver, frame, what, timeout=30):
+    return driver.wait_for("const m = window.moonlark; return m.paused && m.position === %d && "
+                           "m.frames > 0 ? m : null" % frame, timeout, what)
+
+
+def group_cpu_seconds(pgid):
+    total = 0
+    for pid in os.listdir('/proc'):
+        if not pid.isdigit():
+            continue
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid:
+            total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf('SC_CLK_TCK')
+
+
+def browser_cpu(driver, seconds):
+    """The share of a core the browser's processes use over `seconds`."""
+    before, t0 = group_cpu_seconds(driver.process.pid), time.time()
+    time.sleep(seconds)
+    return (group_cpu_seconds(driver.process.pid) - before) / (time.time() - t0)
+
+
+def holds_one_frame(driver, what):
+    before = driver.js(STATUS)
+    first = canvas_rgba(driver)
+    time.sleep(1.0)
+    after = driver.js(STATUS)
+    check(after['frames'] == before['frames'] and canvas_rgba(driver) == first and after['paused'],
+          what + ': a pause holds one frame for a second (%d frames presented before, %d after)' %
+          (before['frames'], after['frames']))
+
+
+def test_controls(driver, base, exe, work_dir):
+    frames = {f for _, _, _, f in SEEK_KEYS} | {f for _, f in START_TIMES}
+    native = native_frames(exe, work_dir, frames)
+    for text, frame in START_TIMES:
+        page = '?mute&t=%s&paused' % text
+        start_page(driver, base + page, page)
+        wait_paused_at(driver, frame, page + ' paused at %d' % frame)
+        same_as_native(driver, native, frame, page)
+    page = '?mute&t=1:05&paused'
+    start_page(driver, base + page, page)
+    wait_paused_at(driver, 4550, page)
+    holds_one_frame(driver, page)
+    address = driver.js('return window.location.search;')
+    check('t=1:05.00' in address, page + ': the address holds the paused time (%s)' % address)
+    seek_ms = []
+    for name, modifier, key, frame in SEEK_KEYS:
+        if modifier:
+            driver.chord(modifier, key)
+        else:
+            driver.key(key)
+        status = wait_paused_at(driver, frame, '%s to frame %d' % (name, frame))
+        same_as_native(driver, native, frame, page + ' then ' + name)
+        if status['seekMs'] is not None:
+            seek_ms.append(status['seekMs'])
+    if seek_ms:
+        print('note seeks in the page, key to frame: %.0f ms at most, %.0f ms on average' %
+              (max(seek_ms), sum(seek_ms) / len(seek_ms)))
+    kx, ky = driver.js('return window.moonlark.scale;')
+    w, h, differ = driver.js(SCALED_DIFFERENCES)
+    check((w, h) == (320 * kx, 200 * ky) and kx >= 2 and ky >= 2 and differ == 0,
+          page + ': the canvas is %dx%d, %d x %d times 320x200, every pixel its source pixel '
+          '(%d differ)' % (w, h, kx, ky, differ))
+    driver.key(SPACE)
+    driver.wait_for('return !window.moonlark.paused && window.moonlark.position > 5', 10,
+                    page + ' resumes on Space')
+    driver.key('\uE00C')  # Escape
+    driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
+    no_console_errors(driver, page)
+
+    page = '?mute&filter=nearest&t=0:20&paused'
+    start_page(driver, base + page, page)
+    wait_paused_at(driver, 1400, page)
+    w, h, differ = driver.js(SCALED_DIFFERENCES)
+    rendering = driver.js("return getComputedStyle(document.getElementById('screen')).imageRendering")
+    check((w, h) == (320, 200) and differ == 0 and rendering in ('pixelated', 'crisp-edges'),
+          page + ': the canvas is %dx%d (%d pixels differ), scaled by the browser with %s' %
+          (w, h, differ, rendering))
+    # The control bar: the play button resumes and pauses, a click in the
+    # middle of the scrubber goes to the middle of the show.
+    driver.key('o')  # the bar shows for 3 s
+    driver.click('#play')
+    driver.wait_for('return !window.moonlark.paused && window.moonlark.position > 1410', 10,
+                    page + ' resumes on the play button')
+    driver.key('o')
+    driver.click('#play')
+    status = driver.wait_for('return window.moonlark.paused ? window.moonlark : null', 10,
+                             page + ' pauses on the play button')
+    driver.key('o')
+    driver.click('#scrubber')
+    middle = (9447 - 1) // 2
+    status = driver.wait_for('const m = window.moonlark; return m.paused && Math.abs(m.position - %d) < 30 '
+                             '&& m.position !== %d ? m : null' % (middle, status['position']), 10,
+                             page + ' seeks on the scrubber')
+    native = native_frames(exe, work_dir, {status['position']})
+    same_as_native(driver, native, status['position'], page + ' then a click in the scrubber')
+    check('1:07' in driver.js("return document.getElementById('time').textContent"),
+          page + ': the bar shows the time of the middle of the show')
+    driver.key('\uE00C')  # Escape, while paused
+    ended = driver.wait_for("return window.moonlark.state === 'ended' ? window.moonlark : null", 10,
+                            page + ' ends on Escape while paused')
+    check(ended['exitCode'] == 0, page + ': Escape ends the paused show (exit code %s)' % ended['exitCode'])
+
+    # Malformed times, and times outside the show, are refused with the range.
+    for value in ('1:99', '0x10', '1e3', '-1', '200'):
+        page = '?t=' + urllib.parse.quote(value)
+        driver.go(base + page)
+        driver.wait_for("return window.moonlark && ['ready', 'failed'].includes(window.moonlark.state)", 60,
+                        page + ' refused')
+        text = driver.js("return document.getElementById('start').innerText")
+        check(driver.js(STATUS)['state'] == 'failed' and '?t=' in text and '2:14' in text,
+              page + ': refused, and the page gives the valid times')
+
+
+def test_sound_pause(driver, base, exe, work_dir):
+    page = '?t=0:40'
+    start_page(driver, base + page, page)
+    driver.wait_for('const m = window.moonlark; return m.state === "running" && m.position > 2820 && '
+                    'm.audioBuffers > 10', 30, page + ' plays')
+    status = driver.js(STATUS)
+    if not status['music']:
+        print('note ' + page + ': the page has no music module built in; sound is not checked')
+        return
+    check(status['audioClock'] and status['audioState'] == 'running',
+          page + ': music plays through the worklet and the clock follows it')
+    driver.key(SPACE)
+    status = driver.wait_for('const m = window.moonlark; return m.paused && m.audioState === "suspended" '
+                             '? m : null', 10, page + ' paused')
+    check(True, page + ': Space pauses at frame %d and the AudioContext is suspended' % status['position'])
+    native = native_frames(exe, work_dir, {status['position'], status['position'] + 350})
+    same_as_native(driver, native, status['position'], page + ' paused')
+    holds_one_frame(driver, page)
+    cpu = browser_cpu(driver, 3.0)
+    print('note %s: the browser uses %.1f%% of a core while paused' % (page, 100 * cpu))
+    check(driver.js('return window.moonlark.audioState;') == 'suspended',
+          page + ': the AudioContext stays suspended while paused')
+    driver.key(RIGHT)
+    wait_paused_at(driver, status['position'] + 350, page + ' Right while paused')
+    same_as_native(driver, native, status['position'] + 350, page + ' paused, then Right')
+    driver.key(SPACE)
+    driver.wait_for('const m = window.moonlark; return !m.paused && m.audioState === "running" && '
+                    'm.position > %d' % (status['position'] + 360), 10, page + ' resumes')
+    check(True, page + ': Space resumes, the sound runs and the clock moves on')
+    driver.key('\uE00C')
+    driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
+    cpu = browser_cpu(driver, 3.0)
+    print('note %s: the browser uses %.1f%% of a core on the start screen' % (page, 100 * cpu))
+    no_console_errors(driver, page, warnings_too=True)
 
 
 def test_unknown_scene(driver, base):
@@ -377,6 +611,8 @@ def main():
         check(ticks >= 1777, '?start=warp_scene: the clock starts at the scene (%d)' % ticks)
         test_unknown_scene(driver, base)
         test_frame_numbers(driver, base)
+        test_controls(driver, base, exe, work_dir)
+        test_sound_pause(driver, base, exe, work_dir)
         test_offline_frames(driver, base, exe, work_dir)
     finally:
         driver.quit()

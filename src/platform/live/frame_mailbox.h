@@ -14,18 +14,21 @@ struct FrameImage {
 
 class FrameMailbox {
  public:
-  void publish(const uint8_t* pixels, const uint8_t* dac) {
+  // `position`: the frame's place in the show (-1: not known).
+  void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::memcpy(latest_.pixels, pixels, sizeof latest_.pixels);
     std::memcpy(latest_.dac, dac, sizeof latest_.dac);
+    position_ = position;
     ++sequence_;
   }
   // Copies the newest frame if it is newer than `*seen`; returns whether it did.
-  bool take_if_newer(FrameImage* out, uint64_t* seen) {
+  bool take_if_newer(FrameImage* out, uint64_t* seen, int64_t* position = nullptr) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sequence_ == *seen) return false;
     *out = latest_;
     *seen = sequence_;
+    if (position) *position = position_;
     return true;
   }
   uint64_t sequence() {
@@ -37,4 +40,5 @@ class FrameMailbox {
   std::mutex mutex_;
   FrameImage latest_{};
   uint64_t sequence_ = 0;
+  int64_t position_ = -1;
 };

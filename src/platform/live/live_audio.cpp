@@ -105,8 +105,11 @@ bool LiveAudio::start() {
   if (!module_loaded_ || !device_) return false;
   SDL_LockAudioDevice(device_);
   bool ok = player_.start();
+  show_volume_ = 128;
+  apply_volume();
   restart_position();
   SDL_UnlockAudioDevice(device_);
+  started_ = ok;
   clock_running_.store(ok);
   SDL_PauseAudioDevice(device_, 0);
   return ok;
@@ -123,15 +126,54 @@ void LiveAudio::position(int32_t ticks) {
   SDL_UnlockAudioDevice(device_);
 }
 
+void LiveAudio::apply_volume() {
+  int v = viewer_muted_ ? 0 : (show_volume_ * viewer_percent_ + 50) / 100;
+  player_.set_volume(static_cast<uint8_t>(v));
+}
+
 void LiveAudio::set_volume(uint8_t v) {
+  show_volume_ = v > 128 ? 128 : v;
   if (!device_) return;
   SDL_LockAudioDevice(device_);
-  player_.set_volume(v);
+  apply_volume();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void LiveAudio::set_viewer_volume(int percent, bool muted) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  viewer_percent_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  viewer_muted_ = muted;
+  apply_volume();
+  SDL_UnlockAudioDevice(device_);
+}
+
+void LiveAudio::pause() {
+  if (!device_ || !started_) return;
+  SDL_PauseAudioDevice(device_, 1);
+  clock_running_.store(false);
+}
+
+void LiveAudio::resume() {
+  if (!device_ || !started_) return;
+  clock_running_.store(true);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void LiveAudio::seek(int64_t frame) {
+  if (!device_ || !started_) return;
+  auto frames = static_cast<int64_t>(std::llround(static_cast<double>(frame) * XmPlayer::kSampleRate / kTicksPerSecond));
+  SDL_LockAudioDevice(device_);
+  player_.seek(frames);
+  last_seek_frame_.store(frame);
+  apply_volume();
+  restart_position();
   SDL_UnlockAudioDevice(device_);
 }
 
 void LiveAudio::stop() {
   clock_running_.store(false);
+  started_ = false;
   if (!device_) return;
   // Silence the device before the module goes.
   SDL_PauseAudioDevice(device_, 1);

@@ -41,6 +41,17 @@ class LiveAudio {
   // Moves the music on to where it plays at `ticks`.
   void position(int32_t ticks);
   void set_volume(uint8_t v);
+  // The viewer's volume on top of the show's: 0..100 percent, and mute.
+  void set_viewer_volume(int percent, bool muted);
+  // For a pause or a seek: the device stops asking for sound (and the clock
+  // no longer follows it) until resume().
+  void pause();
+  void resume();
+  // Moves the music to `frame` of the show (its time at 70.0019 ticks a
+  // second), through the start of the order that holds it.
+  void seek(int64_t frame);
+  // The frame the last seek moved the music to (-1: none yet).
+  int64_t last_seek_frame() const { return last_seek_frame_.load(); }
   // Silences the device, then stops the module.
   void stop();
   void release();
@@ -53,11 +64,17 @@ class LiveAudio {
  private:
   static void callback(void* self, uint8_t* stream, int len);
   void restart_position();
+  void apply_volume();  // with the device locked
 
   uint32_t device_ = 0;  // SDL_AudioDeviceID
   int buffer_frames_ = 0;
   XmPlayer player_;
   bool module_loaded_ = false;
+  bool started_ = false;
+  std::atomic<int64_t> last_seek_frame_{-1};
+  uint8_t show_volume_ = 128;
+  int viewer_percent_ = 100;
+  bool viewer_muted_ = false;
 
   // The audio position: frames handed to the device, and when the last
   // callback ran. Written by the audio callback, read by the timer.

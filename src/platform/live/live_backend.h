@@ -17,6 +17,7 @@
 #include "platform/live/live_audio.h"
 #include "platform/live/live_clock.h"
 #include "platform/live/live_input.h"
+#include "platform/live/live_viewer.h"
 #include "platform/live/presenter.h"
 
 struct LiveOptions {
@@ -25,8 +26,11 @@ struct LiveOptions {
   bool fullscreen = false;
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
+  ScaleFilter filter = ScaleFilter::kSharp;
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
+  bool paused = false;       // start paused on the first frame
+  std::string screenshot_dir = ".";  // where F12 writes (made if missing)
 };
 
 class LiveBackend : public Backend {
@@ -48,6 +52,18 @@ class LiveBackend : public Backend {
   void print_stats() const;
 
   static bool list_audio_devices(std::string* error);
+
+  // The viewer's controls as the keys drive them, for tests and scripts:
+  // seek (or step) to a frame, pause or resume.
+  void request_seek(int64_t frame, bool step = false) { viewer_.request_seek(frame, step); }
+  void set_paused(bool paused) { viewer_.set_paused(paused); }
+  LiveViewer::Figures viewer_figures() const { return viewer_.figures(); }
+  double largest_clock_offset_ticks() const { return max_clock_offset_ticks_.load(); }
+  int64_t music_seek_frame() const { return audio_.last_seek_frame(); }
+  uint64_t frames_drawn() const { return frames_drawn_.load(); }
+  // Called on the presenting thread with every frame taken for the screen
+  // and its position in the show.
+  std::function<void(const FrameImage& frame, int64_t position)> on_present;
   void* sdl_window() const { return window_; }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
@@ -72,6 +88,11 @@ class LiveBackend : public Backend {
   void stop_music() override;
   void free_module(MusicHandle handle) override;
   void position_music(int32_t ticks) override;
+  void describe_show(const ChapterMark* chapters, size_t count, int64_t frames) override;
+  void show_position(int64_t frame) override { viewer_.note_position(frame, clock_ticks()); }
+  bool take_seek(int64_t* frame) override { return viewer_.take_seek(frame); }
+  void hold_clock() override;
+  void resume_clock(int64_t frame) override;
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
@@ -79,6 +100,13 @@ class LiveBackend : public Backend {
   using Clock = std::chrono::steady_clock;
 
   void handle_events();
+  void handle_viewer_key(int sdl_scancode, bool shift, bool repeat);
+  void handle_mouse(int x, int y, bool pressed, bool moved);
+  void show_overlay(double seconds);
+  // The overlay as it is now (main thread), or nullptr when hidden.
+  const OverlayView* overlay_now();
+  // Demo thread: the clock and the music go on from the frame shown.
+  void resume_after_pause();
   void toggle_fullscreen();
   void save_screenshot();
 
@@ -88,6 +116,19 @@ class LiveBackend : public Backend {
   LiveAudio audio_;
   LiveClock clock_{audio_};
   LiveInput input_;
+
+  LiveViewer viewer_;
+  mutable std::mutex outline_mutex_;
+  ShowOutline outline_;
+  // Overlay (main thread): shown until overlay_until_ms_ on the run's clock.
+  double overlay_until_ms_ = 0;
+  OverlayView overlay_;
+  int64_t shown_position_ = 0;
+  bool dragging_ = false;
+  int viewer_volume_ = 100;
+  bool viewer_muted_ = false;
+  std::string overlay_note_;
+  double overlay_note_until_ms_ = 0;
 
   FrameMailbox mailbox_;
   std::atomic<bool> demo_done_{false};

@@ -44,12 +44,26 @@ double LiveClock::ticks_due(Clock::time_point now) const {
 
 void LiveClock::start(TimerRoutine routine) {
   stop();
+  held_ = false;
   origin_ = Clock::now();
   last_frame_period_ = -1;
   routine_ = routine;
   ticks_fired_.store(0);
   stop_ = false;
   thread_ = std::thread([this] { timer_loop(); });
+}
+
+void LiveClock::hold() {
+  if (held_ || !routine_) return;
+  held_routine_ = routine_;
+  stop();
+  held_ = true;
+}
+
+void LiveClock::resume() {
+  if (!held_) return;
+  held_ = false;
+  start(held_routine_);
 }
 
 void LiveClock::stop() {

@@ -29,6 +29,12 @@ class LiveClock {
   void start(TimerRoutine routine);
   // Stops the timer thread; safe to call twice.
   void stop();
+  // Stops the ticks for a pause or a seek, keeping the routine; resume()
+  // starts them again from now, the next tick one period (or, with music,
+  // half a tick of sound) later.
+  void hold();
+  void resume();
+  bool held() const { return held_; }
   int64_t ticks_fired() const { return ticks_fired_.load(); }
 
   // The virtual retrace: the first 1.2 ms of every period.
@@ -56,5 +62,7 @@ class LiveClock {
   std::condition_variable cv_;
   bool stop_ = false;
   TimerRoutine routine_ = nullptr;
+  TimerRoutine held_routine_ = nullptr;
+  bool held_ = false;
   std::atomic<int64_t> ticks_fired_{0};
 };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +57,9 @@ bool is_cpu_opengl(SDL_Renderer* renderer) {
 void Presenter::close() {
   if (scaled_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(scaled_texture_));
   if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+  if (middle_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(middle_texture_));
+  middle_texture_ = nullptr;
+  middle_w_ = middle_h_ = 0;
   if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
   texture_ = renderer_ = scaled_texture_ = nullptr;
   scaled_w_ = scaled_h_ = 0;
@@ -92,7 +97,55 @@ bool Presenter::open(void* sdl_window, std::string* error) {
   return true;
 }
 
-void Presenter::present(const FrameImage& frame, ScaleMode mode) {
+void Presenter::output_size(int* w, int* h) const {
+  if (SDL_GetRendererOutputSize(static_cast<SDL_Renderer*>(renderer_), w, h) != 0) *w = *h = 0;
+}
+
+void Presenter::draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right) {
+  if (text.empty()) return;
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  int w, h;
+  std::vector<uint32_t> pixels = letter_text(text, scale, &w, &h);
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return;
+  SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(t, alpha);
+  SDL_Rect dst{align_right ? x - w : x, y, w, h};
+  SDL_RenderCopy(renderer, t, nullptr, &dst);
+  SDL_DestroyTexture(t);
+}
+
+void Presenter::draw_overlay(const OverlayView& overlay) {
+  if (overlay.opacity <= 0) return;
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  int out_w, out_h;
+  output_size(&out_w, &out_h);
+  OverlayLayout l = overlay_layout(out_w, out_h);
+  auto alpha = [&](double a) { return static_cast<uint8_t>(std::lround(255 * a * overlay.opacity)); };
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha(0.6));
+  SDL_Rect panel{l.panel.x, l.panel.y, l.panel.w, l.panel.h};
+  SDL_RenderFillRect(renderer, &panel);
+  SDL_SetRenderDrawColor(renderer, 90, 90, 90, alpha(1));
+  SDL_Rect bar{l.bar.x, l.bar.y, l.bar.w, l.bar.h};
+  SDL_RenderFillRect(renderer, &bar);
+  SDL_SetRenderDrawColor(renderer, 235, 235, 235, alpha(1));
+  SDL_Rect done{l.bar.x, l.bar.y, static_cast<int>(std::lround(l.bar.w * overlay.progress)), l.bar.h};
+  SDL_RenderFillRect(renderer, &done);
+  SDL_SetRenderDrawColor(renderer, 255, 190, 60, alpha(1));
+  for (double m : overlay.marks) {
+    SDL_Rect mark{l.bar.x + static_cast<int>(std::lround(l.bar.w * m)), l.bar.y - l.glyph_scale * 2,
+                  std::max(1, l.glyph_scale), l.bar.h + l.glyph_scale * 4};
+    SDL_RenderFillRect(renderer, &mark);
+  }
+  std::string left = overlay.title.empty() ? overlay.left : overlay.left + "  " + overlay.title;
+  draw_text(left, l.margin, l.text_y, l.glyph_scale, alpha(1), false);
+  draw_text(overlay.right, out_w - l.margin, l.text_y, l.glyph_scale, alpha(1), true);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+}
+
+void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay) {
   uint32_t argb[256];
   for (int i = 0; i < 256; ++i) {
     uint32_t r = dac_to_rgb8(frame.dac[i * 3]);
@@ -106,6 +159,8 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode) {
   Rect r = picture_rect(out_w, out_h, mode);
   if (scales_itself_ && r.w > 0 && r.h > 0) {
     present_scaled(frame, argb, r);
+    if (overlay) draw_overlay(*overlay);
+    SDL_RenderPresent(renderer);
     return;
   }
   auto* texture = static_cast<SDL_Texture*>(texture_);
@@ -120,50 +175,53 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode) {
     SDL_UnlockTexture(texture);
   }
   SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_Texture* source = texture;
+  if (filter_ == ScaleFilter::kSharp) {
+    // Nearest-neighbour to the largest whole multiple, then linear to the
+    // final size: two textures, the second drawn with linear filtering.
+    int w = 320 * whole_multiple(320, r.w), h = 200 * whole_multiple(200, r.h);
+    if (w != middle_w_ || h != middle_h_) {
+      if (middle_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(middle_texture_));
+      middle_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (middle_texture_) SDL_SetTextureScaleMode(static_cast<SDL_Texture*>(middle_texture_), SDL_ScaleModeLinear);
+      middle_w_ = w;
+      middle_h_ = h;
+    }
+    if (middle_texture_ && SDL_SetRenderTarget(renderer, static_cast<SDL_Texture*>(middle_texture_)) == 0) {
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      source = static_cast<SDL_Texture*>(middle_texture_);
+    }
+  }
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_RenderCopy(renderer, source, nullptr, &dst);
+  if (overlay) draw_overlay(*overlay);
   SDL_RenderPresent(renderer);
 }
 
 void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r) {
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-  if (r.w != scaled_w_ || r.h != scaled_h_) {
+  if (r.w != scaled_w_ || r.h != scaled_h_ || filter_ != scaled_filter_) {
     if (scaled_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(scaled_texture_));
     scaled_texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, r.w, r.h);
     scaled_w_ = r.w;
     scaled_h_ = r.h;
-    // The source column of each output column changes only with the size.
-    source_x_.resize(r.w);
-    for (int x = 0; x < r.w; ++x) source_x_[x] = static_cast<int>(static_cast<int64_t>(x) * 320 / r.w);
+    scaled_filter_ = filter_;
+    // Where each output column and row samples changes only with the size.
+    xs_ = axis_samples(320, r.w, filter_);
+    ys_ = axis_samples(200, r.h, filter_);
   }
   auto* texture = static_cast<SDL_Texture*>(scaled_texture_);
   if (!texture) return;
   void* pixels;
   int pitch;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    // Nearest neighbour: each output row comes from one source row; rows that
-    // repeat a source row are copied whole.
-    int previous_sy = -1;
-    uint8_t* previous_row = nullptr;
-    for (int y = 0; y < r.h; ++y) {
-      auto* row = static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch;
-      int sy = static_cast<int>(static_cast<int64_t>(y) * 200 / r.h);
-      if (sy == previous_sy) {
-        std::memcpy(row, previous_row, static_cast<size_t>(r.w) * 4);
-      } else {
-        auto* out = reinterpret_cast<uint32_t*>(row);
-        const uint8_t* src = frame.pixels + sy * 320;
-        for (int x = 0; x < r.w; ++x) out[x] = argb[src[source_x_[x]]];
-        previous_sy = sy;
-      }
-      previous_row = row;
-    }
+    scale_picture(frame.pixels, argb, xs_, ys_, static_cast<uint8_t*>(pixels), pitch, &rows_);
     SDL_UnlockTexture(texture);
   }
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, &dst);
-  SDL_RenderPresent(renderer);
 }

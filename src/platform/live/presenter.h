@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/live/frame_mailbox.h"
+#include "platform/live/overlay.h"
+#include "platform/live/picture_scaler.h"
 
 enum class ScaleMode {
   kAspect,   // largest 4:3 rectangle that fits, centred
@@ -29,8 +31,11 @@ class Presenter {
   // Releases the renderer; safe to call twice.
   void close();
   // Converts and shows the frame; with vsync this waits for the refresh.
-  void present(const FrameImage& frame, ScaleMode mode);
+  void present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay = nullptr);
+  // The output's size in pixels (the window's, times the display's density).
+  void output_size(int* w, int* h) const;
   void* renderer() const { return renderer_; }
+  void set_filter(ScaleFilter filter) { filter_ = filter; }
   // True when the picture is scaled by our own code (a renderer without a
   // GPU behind it, where its own scaling costs most of the frame).
   bool scales_itself() const { return scales_itself_; }
@@ -38,12 +43,19 @@ class Presenter {
 
  private:
   void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
+  void draw_overlay(const OverlayView& overlay);
+  void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right);
 
   void* renderer_ = nullptr;
   void* texture_ = nullptr;         // 320x200, scaled by the renderer
   void* scaled_texture_ = nullptr;  // the picture at its size on screen
   int scaled_w_ = 0, scaled_h_ = 0;
-  std::vector<int> source_x_;       // source column of each output column
+  ScaleFilter filter_ = ScaleFilter::kSharp;
+  ScaleFilter scaled_filter_ = ScaleFilter::kSharp;
+  AxisSamples xs_, ys_;             // how each output column and row samples
+  std::vector<uint32_t> rows_;
+  void* middle_texture_ = nullptr;  // sharp on a GPU: the whole-multiple picture
+  int middle_w_ = 0, middle_h_ = 0;
   bool scales_itself_ = false;
   std::string renderer_name_;
 };

@@ -8,10 +8,14 @@ EM_JS(void, page_present, (const uint8_t* rgba, int32_t frame), {
   Module["moonlarkPresent"](HEAPU8.subarray(rgba, rgba + 256000), frame);
 });
 
-// The two waits suspend the show (asyncify) until the promise settles. They
-// are imported under their own names, so page.h's functions wrap them.
+// The waits suspend the show (asyncify) until the promise settles. They are
+// imported under their own names, so page.h's functions wrap them.
 EM_ASYNC_JS(void, js_wait_animation_frame, (), {
   await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+});
+
+EM_ASYNC_JS(void, js_wait_viewer, (double timeout_ms), {
+  await Module["moonlarkWaitViewer"](timeout_ms);
 });
 
 EM_ASYNC_JS(void, js_yield, (), {
@@ -19,16 +23,27 @@ EM_ASYNC_JS(void, js_yield, (), {
 });
 
 void page_wait_animation_frame() { js_wait_animation_frame(); }
+void page_wait_viewer(double timeout_ms) { js_wait_viewer(timeout_ms); }
 void page_yield() { js_yield(); }
 
 EM_JS(double, page_now_ms, (), { return performance.now(); });
 
-EM_JS(double, page_audio_time, (), { return Module["moonlarkAudioTime"](); });
+EM_JS(void, page_audio_restart, (), { Module["moonlarkAudioRestart"](); });
+
+EM_JS(void, page_audio_push, (const int16_t* samples, int32_t frames), {
+  Module["moonlarkAudioPush"](HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames));
+});
+
+EM_JS(double, page_audio_position, (), { return Module["moonlarkAudioPosition"](); });
 
 EM_JS(void, page_audio_start, (), { Module["moonlarkAudioStart"](); });
 
 EM_JS(void, page_audio_stop, (), { Module["moonlarkAudioStop"](); });
 
-EM_JS(void, page_note_state, (int32_t frames, int32_t ticks, int32_t flags), {
-  Module["moonlarkState"](frames, ticks, flags);
+EM_JS(void, page_note_state, (int32_t frames, int32_t ticks, int32_t position, int32_t flags), {
+  Module["moonlarkState"](frames, ticks, position, flags);
+});
+
+EM_JS(void, page_note_paused, (int32_t paused, int32_t position), {
+  Module["moonlarkPaused"](paused != 0, position);
 });

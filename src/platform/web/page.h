@@ -1,5 +1,5 @@
-// What the C++ side asks of the page (page.js supplies the hooks on the
-// module object; see web/app.js).
+// What the C++ side asks of the page (page.cpp forwards each to a hook that
+// web/app.js puts on the module object).
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,29 @@ extern "C" {
 void page_present(const uint8_t* rgba, int32_t frame);
 // Suspends the show until the page's next animation frame.
 void page_wait_animation_frame();
+// Suspends the show until the viewer does something (a key, the control bar)
+// or `timeout_ms` has passed: the wait of a paused show, which costs nothing.
+void page_wait_viewer(double timeout_ms);
 // Gives the page a turn (pending events, painting) without waiting for a frame.
 void page_yield();
 // performance.now(), in milliseconds.
 double page_now_ms();
-// The audio clock (seconds) of the sample being heard now.
-double page_audio_time();
-// Starts and stops the page's audio callback.
+// The sound: a stream of stereo frames handed to the page's audio worklet.
+// page_audio_restart drops what is queued and starts a new stream; pushes
+// append to it; page_audio_position is the frame of the stream being heard
+// now (-1 while the worklet has not reported on this stream yet).
+void page_audio_restart();
+void page_audio_push(const int16_t* samples, int32_t frames);
+double page_audio_position();
+// Starts and stops the page's sound output.
 void page_audio_start();
 void page_audio_stop();
 // Reports progress to the page: frames presented, the show's ticks (-1: the
-// clock is not running), and flags: 1 the clock follows the audio, 2 music
-// plays.
-void page_note_state(int32_t frames, int32_t ticks, int32_t flags);
+// clock is not running), the position shown (a frame of a whole show, -1
+// before the first), and flags: 1 the clock follows the audio, 2 music
+// plays, 4 paused.
+void page_note_state(int32_t frames, int32_t ticks, int32_t position, int32_t flags);
+// The viewer paused (1) or resumed (0) at `position`: the page suspends or
+// resumes its sound and writes the moment into its address.
+void page_note_paused(int32_t paused, int32_t position);
 }

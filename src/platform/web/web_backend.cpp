@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,9 +12,22 @@
 
 namespace {
 
-// Without a first audio buffer this long after the clock starts, the page has
-// no working audio output and the clock falls back to the wall clock.
+// Without a report from the audio worklet this long after the clock starts
+// waiting for one, the page has no working audio output and the clock falls
+// back to the wall clock.
 constexpr double kAudioGraceMs = 1000.0;
+// How far the music is rendered ahead of what is heard: enough for a slow
+// animation frame, little enough that the end card's fade of the music
+// volume is heard with its picture.
+constexpr int64_t kLeadFrames = XmPlayer::kSampleRate * 12 / 100;
+constexpr int kChunkFrames = 2048;
+// A paused show looks at the viewer's controls at least this often.
+constexpr double kPausedWaitMs = 500.0;
+
+int64_t music_frame_of(int64_t show_frame) {
+  return static_cast<int64_t>(std::llround(static_cast<double>(show_frame) * XmPlayer::kSampleRate /
+                                           kTicksPerSecond));
+}
 
 }  // namespace
 
@@ -36,29 +50,39 @@ WebBackend::~WebBackend() { page_audio_stop(); }
 // --- the clock ------------------------------------------------------------------
 
 double WebBackend::clock_seconds() {
-  double wall = (page_now_ms() - wall_origin_) / 1000.0;
+  double now_ms = page_now_ms();
+  double wall = (now_ms - wall_origin_) / 1000.0;
   if (!audio_clock_) return wall;
-  if (!have_audio_time_) {
-    if (wall * 1000.0 < kAudioGraceMs) return 0.0;  // the first buffer is on its way
+  double heard = page_audio_position();
+  if (heard < 0) {
+    if (now_ms - waiting_since_ < kAudioGraceMs) return 0.0;  // the first report is on its way
     audio_clock_ = false;
-    wall_origin_ = page_now_ms() - wall * 1000.0;
+    wall_origin_ = now_ms;
     std::printf("moonlark: the audio output does not run; the clock follows the wall clock\n");
-    return wall;
+    return 0.0;
   }
-  double now = page_audio_time();
-  double position = static_cast<double>(anchor_rendered_) + (now - anchor_time_) * XmPlayer::kSampleRate;
   // The clock never runs ahead of the music that has been rendered.
-  if (position > static_cast<double>(rendered_)) position = static_cast<double>(rendered_);
-  double seconds = (position - static_cast<double>(origin_rendered_)) / XmPlayer::kSampleRate;
-  return seconds > 0 ? seconds : 0.0;
+  heard = std::min(heard, static_cast<double>(rendered_));
+  return heard / XmPlayer::kSampleRate;
 }
 
 void WebBackend::advance_clock() {
-  if (!timer_) return;
-  auto due = static_cast<int64_t>(std::floor(clock_seconds() * kTicksPerSecond));
+  if (!timer_ || held_ || paused_) return;
+  auto due = periods_origin_ + static_cast<int64_t>(std::floor(clock_seconds() * kTicksPerSecond));
   while (periods_fired_ < due && timer_) {
     timer_();
     ++periods_fired_;
+  }
+}
+
+void WebBackend::restart_clock() {
+  periods_origin_ = periods_fired_;
+  wall_origin_ = page_now_ms();
+  waiting_since_ = wall_origin_;
+  paused_at_ = wall_origin_;
+  if (playing_) {
+    page_audio_restart();
+    rendered_ = 0;
   }
 }
 
@@ -70,29 +94,96 @@ bool WebBackend::in_retrace() {
 void WebBackend::install_timer_callback(TimerRoutine routine, uint32_t) {
   timer_ = routine;
   periods_fired_ = 0;
-  wall_origin_ = page_now_ms();
-  origin_rendered_ = rendered_;
-  have_audio_time_ = false;
   audio_clock_ = playing_;
+  restart_clock();
 }
 
 void WebBackend::remove_timer_callback(TimerRoutine routine) {
   if (timer_ == routine) timer_ = nullptr;
 }
 
+// --- the viewer's controls -----------------------------------------------------------
+
+void WebBackend::request_seek(int64_t frame) {
+  seek_pending_ = true;
+  seek_target_ = frame < 0 ? 0 : frame;
+}
+
+bool WebBackend::take_seek(int64_t* frame) {
+  if (!seek_pending_) return false;
+  seek_pending_ = false;
+  *frame = seek_target_;
+  return true;
+}
+
+void WebBackend::set_paused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  double now = page_now_ms();
+  if (paused) {
+    paused_at_ = now;
+  } else {
+    // The wall clock skips the pause; the audio clock stood still with the
+    // page's suspended sound. A clock still waiting for its first report
+    // waits afresh.
+    wall_origin_ += now - paused_at_;
+    waiting_since_ += now - paused_at_;
+  }
+  noted_pause_ = position();
+  page_note_paused(paused ? 1 : 0, static_cast<int32_t>(noted_pause_));
+  note_state();
+}
+
+void WebBackend::hold_clock() {
+  held_ = true;
+  // What is queued belongs to the frames left behind.
+  if (playing_) page_audio_restart();
+}
+
+void WebBackend::resume_clock(int64_t frame) {
+  held_ = false;
+  if (playing_) player_.seek(music_frame_of(frame));
+  restart_clock();
+}
+
 // --- frames -----------------------------------------------------------------------
+
+void WebBackend::note_state() {
+  int32_t shown_ticks = timer_ && clock_attached() ? clock_ticks() : -1;
+  page_note_state(frames_presented_, shown_ticks, static_cast<int32_t>(position()),
+                  (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0) | (paused_ ? 4 : 0));
+}
 
 void WebBackend::frame_complete() {
   static uint8_t rgba[64000 * 4];
   frame_to_rgba(vga_.data(), dac_, rgba);
   page_present(rgba, ++frames_presented_);
+  feed_audio();
+  note_state();
   page_wait_animation_frame();
+  // The page's address names the paused frame (also after a frame step).
+  if (paused_ && position_ != noted_pause_) {
+    noted_pause_ = position_;
+    page_note_paused(1, static_cast<int32_t>(position_));
+  }
+  // Paused, the show stays here on the frame just shown until the viewer
+  // resumes, seeks, steps a frame or presses Escape.
+  while (paused_ && !seek_pending_ && keyboard_ != kEscapeMake) page_wait_viewer(kPausedWaitMs);
   advance_clock();
-  int32_t shown_ticks = timer_ && clock_attached() ? clock_ticks() : -1;
-  page_note_state(frames_presented_, shown_ticks, (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0));
+  note_state();
 }
 
 // --- music ------------------------------------------------------------------------
+
+void WebBackend::feed_audio() {
+  if (!playing_) return;
+  double heard = std::max(0.0, page_audio_position());
+  while (static_cast<double>(rendered_) - heard < static_cast<double>(kLeadFrames)) {
+    player_.render(audio_, kChunkFrames);
+    page_audio_push(audio_, kChunkFrames);
+    rendered_ += kChunkFrames;
+  }
+}
 
 MusicHandle WebBackend::load_module(const char* name) {
   if (!sound_) return MusicHandle{};
@@ -134,21 +225,5 @@ void WebBackend::free_module(MusicHandle handle) {
 void WebBackend::position_music(int32_t ticks) {
   if (!playing_ || ticks <= 0) return;
   // libxmp seeks only to the start of an order: render ahead, drop the samples.
-  player_.skip(static_cast<int64_t>(std::llround(ticks * XmPlayer::kSampleRate / kTicksPerSecond)));
-}
-
-const int16_t* WebBackend::render_audio(int frames, double playback_time) {
-  if (frames > 16384) frames = 16384;
-  if (!playing_) {
-    std::fill(audio_, audio_ + 2 * frames, int16_t{0});
-    return audio_;
-  }
-  if (timer_) {
-    anchor_rendered_ = rendered_;
-    anchor_time_ = playback_time;
-    have_audio_time_ = true;
-  }
-  player_.render(audio_, frames);
-  rendered_ += frames;
-  return audio_;
+  player_.skip(music_frame_of(ticks));
 }

@@ -1,8 +1,11 @@
 // The browser backend: the show runs on the page's only thread. Every
 // complete frame is handed to the page (8-bit frame through the DAC into
 // RGBA) and the show then waits for the next animation frame, so it draws
-// once per display refresh. The 70 Hz clock follows the audio playback
-// position while music plays, and the wall clock when the show is muted.
+// once per display refresh. The music is rendered a little ahead of what is
+// heard and handed to the page's audio worklet; the 70 Hz clock follows the
+// position the worklet plays while music plays, and the wall clock when the
+// show is muted. The viewer's controls (pause, seek, frame step) arrive from
+// the page; a paused show waits inside frame_complete without drawing.
 #pragma once
 
 #include <atomic>
@@ -16,11 +19,17 @@ class WebBackend : public Backend {
   explicit WebBackend(bool sound);
   ~WebBackend() override;
 
-  // Keyboard events from the page, as scan codes of set 1.
+  // Keyboard events from the page, as scan codes of set 1 (only Escape
+  // matters to the show; the viewer's keys arrive as controls).
   void key_event(uint8_t code) { keyboard_ = code; }
-  // Renders `frames` stereo frames of music for the page's audio callback;
-  // `playback_time` is when (audio clock, seconds) the first of them is heard.
-  const int16_t* render_audio(int frames, double playback_time);
+  // The viewer's controls. A seek asked for before the last one was taken
+  // replaces it.
+  void request_seek(int64_t frame);
+  void set_paused(bool paused);
+  bool paused() const { return paused_; }
+  // The position the viewer sees: the frame a pending seek goes to, or the
+  // frame last shown (-1 before the first).
+  int64_t position() const { return seek_pending_ ? seek_target_ : position_; }
   int32_t frames_presented() const { return frames_presented_; }
   bool music_playing() const { return playing_; }
 
@@ -38,11 +47,24 @@ class WebBackend : public Backend {
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
+  void show_position(int64_t frame) override { position_ = frame; }
+  bool take_seek(int64_t* frame) override;
+  void hold_clock() override;
+  void resume_clock(int64_t frame) override;
+
  private:
-  // Seconds of show time since the timer was installed.
+  // Seconds of show time since the clock's origin (its installation or the
+  // last seek).
   double clock_seconds();
-  // Fires the timer routine once for every period that has passed.
+  // Fires the timer routine once for every period that has passed, unless
+  // the clock is held or paused.
   void advance_clock();
+  // Renders music until the page holds kLeadFrames more than is heard.
+  void feed_audio();
+  // The clock counts on from now: periods from the ones fired, show time
+  // from 0 (the wall clock from now, the audio from a new stream's start).
+  void restart_clock();
+  void note_state();
 
   bool sound_;
   XmPlayer player_;
@@ -53,17 +75,21 @@ class WebBackend : public Backend {
 
   TimerRoutine timer_ = nullptr;
   int64_t periods_fired_ = 0;
-  double wall_origin_ = 0;       // performance.now() at install, ms
-
-  // Audio position: stereo frames rendered since start_module, and the pair
-  // (frames rendered, audio time) of the latest buffer handed to the page.
-  int64_t rendered_ = 0;
-  int64_t origin_rendered_ = 0;  // rendered_ when the timer was installed
-  bool have_audio_time_ = false;
-  int64_t anchor_rendered_ = 0;
-  double anchor_time_ = 0;
+  int64_t periods_origin_ = 0;   // periods_fired_ at the clock's origin
+  double wall_origin_ = 0;       // performance.now() at the origin, ms
+  double waiting_since_ = 0;     // when the clock began to wait for the audio, ms
   bool audio_clock_ = false;     // the clock follows the audio
-  int16_t audio_[2 * 16384] = {};
+  int64_t rendered_ = 0;         // stereo frames pushed into the page's stream
+
+  // The viewer's controls.
+  bool paused_ = false;
+  double paused_at_ = 0;         // performance.now() when paused, ms
+  bool held_ = false;            // a seek is on its way to its target
+  bool seek_pending_ = false;
+  int64_t seek_target_ = 0;
+  int64_t position_ = -1;
+  int64_t noted_pause_ = -1;     // the position the page was last told it is paused at
+  int16_t audio_[2 * 2048] = {};
 };
 
 // The RGBA image of the 8-bit frame through the DAC (each component widened

@@ -1,0 +1,98 @@
+// The frame writer: whatever the number of threads, the same files with the
+// same bytes; a failure names the earliest frame that failed, stops the
+// rest, and says how far the frames are whole. And the frames command as a
+// terminal's user sees it: a progress bar, then one line of summary.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dac.h"
+#include "platform/frame_writer.h"
+#include "support/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frame n: a pattern and a palette of its own.
+void make_frame(int n, std::vector<uint8_t>* screen, Dac* dac) {
+  screen->resize(64000);
+  for (int p = 0; p < 64000; ++p) (*screen)[p] = static_cast<uint8_t>((p / 320 + p % 320 + n * 7) % 200);
+  for (int i = 0; i < 768; ++i) dac->colours[i] = static_cast<uint8_t>((i + n) % 64);
+}
+
+int write_frames(const std::string& dir, int threads, int first, int count, std::string* error = nullptr,
+                 int64_t* last_complete = nullptr) {
+  FrameWriter writer(dir, Replace::kAllowed, threads);
+  std::vector<uint8_t> screen;
+  Dac dac;
+  for (int n = first; n < first + count; ++n) {
+    make_frame(n, &screen, &dac);
+    if (!writer.add(n, screen.data(), dac)) break;
+  }
+  writer.finish();
+  if (error) *error = writer.error();
+  if (last_complete) *last_complete = writer.last_complete();
+  return static_cast<int>(writer.written());
+}
+
+TEST(FrameWriter, AnyNumberOfThreadsWritesTheSameBytes) {
+  TempDir one, many;
+  ASSERT_EQ(write_frames(one.path(), 1, 100, 150), 150);
+  ASSERT_EQ(write_frames(many.path(), 8, 100, 150), 150);
+  for (int n = 100; n < 250; ++n) {
+    const std::string name = fs::path(FrameWriter::frame_path("", n)).filename().string();
+    const std::vector<uint8_t> a = read_file(one.file(name)), b = read_file(many.file(name));
+    ASSERT_FALSE(a.empty()) << name;
+    ASSERT_EQ(a, b) << name;
+  }
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(many.path())) entries += !e.path().empty();
+  EXPECT_EQ(entries, 150) << "temporaries left";
+}
+
+// Frame 30's name is taken by a directory: that frame fails, later ones are
+// dropped, and the frames are whole up to 29.
+TEST(FrameWriter, AFailureNamesTheEarliestFrameAndStopsTheRest) {
+  TempDir dir;
+  fs::create_directory(dir.path() + FrameWriter::frame_path("", 30));
+  std::string error;
+  int64_t last = -2;
+  const int written = write_frames(dir.path(), 6, 0, 2000, &error, &last);
+  EXPECT_NE(error.find("000030.png is a directory"), std::string::npos) << error;
+  EXPECT_EQ(last, 29);
+  EXPECT_GE(written, 30);
+  EXPECT_LT(written, 1000) << "the writer went on long after the failure";
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// On a terminal (a pseudo-terminal made by script(1)) the command draws its
+// progress bar, then ends with the summary line.
+TEST(FramesCommand, ShowsProgressOnATerminalAndEndsWithASummary) {
+  if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "script(1) is not installed";
+  TempDir out;
+  const std::string dir = out.file("new/frames");
+  const std::string cmd = "script -qfec '" + std::string(MOONLARK_EXE) + " frames " + dir + " --to 1500' /dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string said;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) said.append(buf, n);
+  const int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_NE(said.find("frames  "), std::string::npos) << "no progress bar: " << said;
+  EXPECT_NE(said.find("/1501 frames"), std::string::npos) << said;
+  EXPECT_NE(said.find("moonlark: frames: 1501 frames and frames.csv written to " + dir + " in "), std::string::npos)
+      << said;
+  EXPECT_TRUE(fs::exists(dir + "/001500.png"));
+}
+
+}  // namespace

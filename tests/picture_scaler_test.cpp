@@ -1,0 +1,156 @@
+// The presenter's own scaling at 1440x1080 (a 1920x1080 screen at 4:3):
+// sharp gives every source column the same width, blending only one output
+// pixel at each edge; nearest is the picture Moonlark always showed.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/live/picture_scaler.h"
+
+namespace {
+
+constexpr int kW = 1440, kH = 1080;
+
+// A test pattern: each source column (or row) in its own colour index.
+std::vector<uint32_t> scaled(ScaleFilter filter, bool by_columns) {
+  std::vector<uint8_t> pixels(64000);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = static_cast<uint8_t>(by_columns ? x & 1 : y & 1);
+  uint32_t argb[256] = {};
+  argb[0] = 0xFF000000u;
+  argb[1] = 0xFFFFFFFFu;
+  std::vector<uint32_t> out(static_cast<size_t>(kW) * kH);
+  std::vector<uint32_t> rows;
+  scale_picture(pixels.data(), argb, axis_samples(320, kW, filter), axis_samples(200, kH, filter),
+                reinterpret_cast<uint8_t*>(out.data()), kW * 4, &rows);
+  return out;
+}
+
+// How much of each source column (or row) the output shows along one line:
+// white counts 1, black 0, a blend its share, over alternating columns.
+std::vector<double> coverage(const std::vector<uint32_t>& out, bool by_columns, int* blended) {
+  int n = by_columns ? 320 : 200, len = by_columns ? kW : kH;
+  std::vector<double> white(len);
+  for (int i = 0; i < len; ++i) {
+    uint32_t p = by_columns ? out[static_cast<size_t>(kH / 2) * kW + i] : out[static_cast<size_t>(i) * kW + kW / 2];
+    white[i] = (p & 0xFF) / 255.0;
+  }
+  // Source k is white for odd k: its width is the white it gives, and the
+  // even ones take the rest of their stretch.
+  std::vector<double> width(n, 0);
+  *blended = 0;
+  double per = static_cast<double>(len) / n;
+  for (int i = 0; i < len; ++i) {
+    if (white[i] > 0 && white[i] < 1) ++*blended;
+    int k = static_cast<int>(i / per);
+    if (k >= n) k = n - 1;
+    // Attribute the output pixel to the odd (white) source near it.
+    int odd = k | 1;
+    if (odd < n) width[odd] += white[i];
+  }
+  std::vector<double> odd_widths;
+  for (int k = 1; k + 1 < n; k += 2) odd_widths.push_back(width[k]);
+  return odd_widths;
+}
+
+TEST(PictureScaler, SharpGivesEverySourceColumnAndRowTheSameWidth) {
+  for (bool by_columns : {true, false}) {
+    int blended = 0;
+    auto widths = coverage(scaled(ScaleFilter::kSharp, by_columns), by_columns, &blended);
+    double lo = widths[0], hi = widths[0];
+    for (double w : widths) lo = std::min(lo, w), hi = std::max(hi, w);
+    double expected = (by_columns ? kW / 320.0 : kH / 200.0);
+    // Every column covers 4.5 output pixels (rows 5.4) to within the share
+    // of the one blended pixel at its edges.
+    EXPECT_NEAR(lo, expected, 1.0) << (by_columns ? "columns" : "rows");
+    EXPECT_NEAR(hi, expected, 1.0) << (by_columns ? "columns" : "rows");
+    EXPECT_LT(hi - lo, 1.0) << (by_columns ? "columns" : "rows");
+    // Only edges blend: one or two output pixels where two source pixels
+    // meet (the linear step spans 1.125 columns, 1.08 rows here).
+    int edges = by_columns ? 319 : 199;
+    EXPECT_LE(blended, 2 * edges);
+    EXPECT_GE(blended, edges);
+  }
+}
+
+TEST(PictureScaler, NearestColumnsComeOutFourAndFivePixelsWide) {
+  // What sharp mends: at 4.5 output pixels per source column, nearest
+  // gives whole runs of 4 and 5.
+  std::vector<uint32_t> out = scaled(ScaleFilter::kNearest, true);
+  const uint32_t* row = out.data() + static_cast<size_t>(kH / 2) * kW;
+  std::vector<int> runs;
+  int run = 1;
+  for (int x = 1; x < kW; ++x) {
+    if (row[x] == row[x - 1]) {
+      ++run;
+      continue;
+    }
+    EXPECT_TRUE(row[x] == 0xFF000000u || row[x] == 0xFFFFFFFFu);  // nothing blended
+    runs.push_back(run);
+    run = 1;
+  }
+  runs.push_back(run);
+  ASSERT_EQ(runs.size(), 320u);
+  int fours = 0, fives = 0;
+  for (int r : runs) {
+    EXPECT_TRUE(r == 4 || r == 5) << r;
+    fours += r == 4;
+    fives += r == 5;
+  }
+  EXPECT_EQ(fours, 160);
+  EXPECT_EQ(fives, 160);
+}
+
+TEST(PictureScaler, NearestIsTodaysPictureExactly) {
+  // Output pixel (x, y) shows source (x * 320 / w, y * 200 / h).
+  std::vector<uint8_t> pixels(64000);
+  for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) argb[i] = 0xFF000000u | (i * 0x010203u);
+  for (auto [w, h] : {std::pair{1440, 1080}, std::pair{960, 720}, std::pair{333, 251}}) {
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    std::vector<uint32_t> rows;
+    scale_picture(pixels.data(), argb, axis_samples(320, w, ScaleFilter::kNearest),
+                  axis_samples(200, h, ScaleFilter::kNearest), reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        wrong += out[static_cast<size_t>(y) * w + x] != argb[pixels[(y * 200 / h) * 320 + x * 320 / w]];
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+  }
+}
+
+TEST(PictureScaler, SharpAtAWholeMultipleIsNearest) {
+  auto sharp = axis_samples(320, 1280, ScaleFilter::kSharp);
+  auto nearest = axis_samples(320, 1280, ScaleFilter::kNearest);
+  EXPECT_EQ(sharp.index, nearest.index);
+  EXPECT_EQ(sharp.weight, nearest.weight);
+}
+
+TEST(PictureScaler, BlendedRowsMixTheTwoRowsByTheirWeight) {
+  // Two source rows of many colours; every blended output row lies between
+  // them channel by channel, as (p * (256 - w) + q * w + 128) >> 8.
+  std::vector<uint8_t> pixels(64000);
+  for (int x = 0; x < 320; ++x) pixels[x] = static_cast<uint8_t>(x), pixels[320 + x] = static_cast<uint8_t>(255 - x);
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i) argb[i] = 0xFF000000u | (i * 0x010305u & 0xFFFFFFu);
+  const int w = 333, h = 1080;
+  AxisSamples xs = axis_samples(320, w, ScaleFilter::kNearest), ys = axis_samples(200, h, ScaleFilter::kSharp);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h), rows;
+  scale_picture(pixels.data(), argb, xs, ys, reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+  int checked = 0;
+  for (int y = 0; y < h && ys.index[y] == 0; ++y) {
+    if (!ys.weight[y]) continue;
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = argb[pixels[xs.index[x]]], q = argb[pixels[320 + xs.index[x]]], got = out[static_cast<size_t>(y) * w + x];
+      for (int shift : {0, 8, 16, 24}) {
+        uint32_t a = p >> shift & 0xFF, b = q >> shift & 0xFF;
+        EXPECT_EQ(got >> shift & 0xFF, (a * (256 - ys.weight[y]) + b * ys.weight[y] + 128) >> 8) << x << "," << y;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
