@@ -350,8 +350,12 @@ void stamp_sprite(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
   uint8_t* const frame = back_buffer;
   if (x <= kMaxWideCornerX) {
+    // Rows a screen width apart, all thirteen written out: no table look-up
+    // or loop counter per row.
+    uint8_t* const corner = frame + row_offsets[y] + x;
+#pragma GCC unroll 13
     for (int r = 0; r < kSpriteSize; ++r)
-      saturating_add_row<16>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
+      saturating_add_row<16>(corner + r * kScreenWidth, wide_sprite.value[r]);
   } else {
     for (int r = 0; r < kSpriteSize; ++r)
       saturating_add_row<kSpriteSize>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
