@@ -59,29 +59,29 @@ void BM_SwirlFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SwirlFrame);
 
-// The band alone in its three forms: the plain rule, portable, and the one
+// The band alone in its three forms: the plain rule, scalar, and the one
 // frames use.
 void BM_SwirlBandPlain(benchmark::State& state) {
   buffers();
   build_swirl_rings();
   build_swirl_angles(kSwirlPhase);
   for (auto _ : state) {
-    swirl_band_reference();
+    swirl_band_plain();
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_SwirlBandPlain);
 
-void BM_SwirlBandPortable(benchmark::State& state) {
+void BM_SwirlBandScalar(benchmark::State& state) {
   buffers();
   build_swirl_rings();
   build_swirl_angles(kSwirlPhase);
   for (auto _ : state) {
-    swirl_band_portable();
+    swirl_band_scalar();
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SwirlBandPortable);
+BENCHMARK(BM_SwirlBandScalar);
 
 void BM_SwirlBand(benchmark::State& state) {
   buffers();

@@ -8,6 +8,14 @@ set(src ${MOONLARK_ROOT}/src)
 file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp)
 set(MOONLARK_MAIN_SOURCE ${src}/app/main.cpp)
 list(REMOVE_ITEM MOONLARK_APP_SOURCES ${MOONLARK_MAIN_SOURCE})
+if(WIN32)
+  # No fork on Windows: the parallel video encoder gives way to a refusal
+  # that says what to do instead (the sound and the frames work as anywhere).
+  list(REMOVE_ITEM MOONLARK_APP_SOURCES ${src}/app/ffmpeg_process.cpp ${src}/app/record_video.cpp
+    ${src}/app/stop_signals.cpp)
+  list(APPEND MOONLARK_APP_SOURCES ${src}/app/windows/record_video_unavailable.cpp
+    ${src}/app/windows/stop_signals_windows.cpp)
+endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
 set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 
@@ -15,17 +23,28 @@ set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 # services and the scenes, plain code over static state.
 file(GLOB MOONLARK_DRIVER_SOURCES CONFIGURE_DEPENDS ${src}/driver/*.cpp)
 file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp ${src}/render3d/*.cpp)
+# The plain forms (*_plain.cpp): each routine's rule as written, which the
+# forms frames use are held to. Only the tests and the benchmarks link them.
+set(MOONLARK_PLAIN_SOURCES ${MOONLARK_SCENE_SOURCES})
+list(FILTER MOONLARK_PLAIN_SOURCES INCLUDE REGEX "_plain\\.cpp$")
+list(FILTER MOONLARK_SCENE_SOURCES EXCLUDE REGEX "_plain\\.cpp$")
 
 # src/platform/: the contract's code that every build has (the backend base,
 # the FPU set-up, the music player, the offline backend) ...
 set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cpp
-  ${src}/platform/xm_player.cpp ${src}/platform/messages.cpp)
+  ${src}/platform/xm_player.cpp ${src}/platform/messages.cpp ${src}/platform/files.cpp)
 file(GLOB offline_sources CONFIGURE_DEPENDS ${src}/platform/offline/*.cpp)
 list(APPEND MOONLARK_PLATFORM_SOURCES ${offline_sources})
 # ... what only the native program has (PNG files, screenshots, the saved
 # sound setup) ...
 file(GLOB MOONLARK_NATIVE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${src}/platform/*.cpp)
 list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${MOONLARK_PLATFORM_SOURCES})
+if(WIN32)
+  # Output files and the frames folder through the calls Windows has.
+  list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/output_file.cpp ${src}/platform/frames_folder.cpp)
+  list(APPEND MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/windows/output_file_windows.cpp
+    ${src}/platform/windows/frames_folder_windows.cpp)
+endif()
 # ... and the two live backends: the SDL2 window and the web page.
 file(GLOB MOONLARK_LIVE_SOURCES CONFIGURE_DEPENDS ${src}/platform/live/*.cpp)
 set(MOONLARK_WEB_BACKEND_SOURCES ${src}/platform/web/web_backend.cpp ${src}/platform/web/page.cpp)

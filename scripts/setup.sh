@@ -9,7 +9,8 @@ install_missing build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-d
   libcli11-dev libfreetype-dev fonts-dejavu-core libgtest-dev \
   libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox xvfb xauth \
   clang libclang-rt-14-dev valgrind xdotool \
-  emscripten dpkg-dev python3 chromium chromium-driver
+  emscripten dpkg-dev python3 chromium chromium-driver \
+  debhelper lintian zip unzip debootstrap mingw-w64 wine64 wine
 
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-Release}

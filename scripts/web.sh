@@ -39,9 +39,6 @@ build=${WEB_BUILD_DIR:-$root/build-web}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-sudo_cmd=()
-[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-
 # --- tools ------------------------------------------------------------------------------
 source "$root/scripts/lib/packages.sh"
 install_missing emscripten dpkg-dev g++ cmake python3
@@ -50,45 +47,10 @@ install_missing emscripten dpkg-dev g++ cmake python3
 export NODE_PATH=/usr/share/nodejs
 
 # --- libxmp's source, from Debian's own source package --------------------------------------
-# Source entries (deb-src) mirror the machine's Debian package entries.
-write_deb_src() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f && $f != */moonlark-deb-src.sources ]] || continue
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
-         /(^|\n)Types:[^\n]*deb([ \t]|\n|$)/ && /(^|\n)URIs:[^\n]*debian/ {
-           gsub(/(^|\n)#[^\n]*/, "")
-           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
-  done
-  if [[ -f /etc/apt/sources.list ]]; then
-    awk '$1 == "deb" && /debian/ { $1 = "deb-src"; print }' /etc/apt/sources.list > "$build/deb-src.list"
-  fi
-}
-has_deb_src() {
-  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
-}
 xmp=$build/libxmp
 if [[ ! -f $xmp/src/player.c ]]; then
-  if ! has_deb_src; then
-    echo "adding Debian source entries (deb-src) for apt-get source" >&2
-    write_deb_src > "$build/moonlark-deb-src.sources"
-    "${sudo_cmd[@]}" cp "$build/moonlark-deb-src.sources" /etc/apt/sources.list.d/moonlark-deb-src.sources
-    if [[ -s $build/deb-src.list ]]; then
-      "${sudo_cmd[@]}" cp "$build/deb-src.list" /etc/apt/sources.list.d/moonlark-deb-src.list
-    fi
-    "${sudo_cmd[@]}" apt-get update -qq
-  fi
-  rm -rf "$build/libxmp-source"
-  mkdir -p "$build/libxmp-source"
-  (cd "$build/libxmp-source" && apt-get source -qq libxmp >/dev/null 2>"$build/libxmp-source.log") || {
-    cat "$build/libxmp-source.log" >&2
-    echo "web.sh: apt-get source libxmp failed" >&2
-    exit 1
-  }
-  src=$(find "$build/libxmp-source" -mindepth 3 -maxdepth 3 -name player.c -path '*/src/*' -printf '%h\n' | head -1)
-  [[ -n $src ]] || { echo "web.sh: no libxmp source in $build/libxmp-source" >&2; exit 1; }
-  rm -rf "$xmp"
-  mv "$(dirname "$src")" "$xmp"
+  fetch_source libxmp "$xmp" || { echo "web.sh: no libxmp source" >&2; exit 1; }
+  [[ -f $xmp/src/player.c ]] || { echo "web.sh: no libxmp source in $xmp" >&2; exit 1; }
 fi
 
 # --- the data files, built into the module --------------------------------------------------

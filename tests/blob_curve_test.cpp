@@ -2,6 +2,7 @@
 // (plain and fast forms alike), the curve's geometry, and the scene's frames.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -274,14 +275,81 @@ TEST(BlobCurve, StepwiseWavesMatchDirectSinesToTheLastFloatBit) {
   EXPECT_GT(exact, total * 999 / 1000);
 }
 
+// The double-precision curve gives the extended form's floats at every tick
+// the scene can show, with margins, and at ticks far from it (a late entry).
+TEST(BlobCurve, DoubleCurveEqualsTheExtendedFormAtEveryTick) {
+  std::vector<int32_t> all;
+  for (int32_t t = -200; t <= 4000; ++t) all.push_back(t);
+  for (int32_t t : {12345, 99999, (1 << 29) - 1, 1 << 29, INT32_MAX, INT32_MIN}) all.push_back(t);
+  std::vector<CurvePoint> fast(kCurvePoints);
+  for (int32_t t : all) {
+    build_curve_points(t);
+    std::copy(curve_points, curve_points + kCurvePoints, fast.begin());
+    build_curve_points_extended(t);
+    for (int i = 0; i < kCurvePoints; ++i) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(fast[i]), std::bit_cast<uint64_t>(curve_points[i]))
+          << "tick " << t << " point " << i;
+    }
+  }
+}
+
+// The double-precision rotation gives the extended rule's floats: for the
+// scene's curves at their own and the next tick's angle, and for points and
+// angles of every size, those near zero and near rounding boundaries among them.
+TEST(BlobCurve, DoubleRotationEqualsTheExtendedRule) {
+  std::vector<CurvePoint> shape(kCurvePoints), fast(kCurvePoints);
+  const auto compare = [&](int32_t t_angle, const char* what) {
+    std::copy(shape.begin(), shape.end(), curve_points);
+    rotate_points(t_angle);
+    std::copy(curve_points, curve_points + kCurvePoints, fast.begin());
+    std::copy(shape.begin(), shape.end(), curve_points);
+    rotate_points_plain(static_cast<long double>(t_angle) * blob::kRotationRate);
+    for (int i = 0; i < kCurvePoints; ++i) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(fast[i]), std::bit_cast<uint64_t>(curve_points[i]))
+          << what << ", angle tick " << t_angle << " point " << i;
+    }
+  };
+  for (int32_t t = 800; t <= 1900; ++t) {
+    build_curve_points_extended(t);
+    std::copy(curve_points, curve_points + kCurvePoints, shape.begin());
+    compare(t, "scene curve");
+    compare(t + 1, "scene curve");
+  }
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 400; ++round) {
+    for (CurvePoint& p : shape) {
+      // Sizes from 2^-40 to 2^7, either sign, and now and then exact zeros
+      // and small integers.
+      const auto value = [&] {
+        const uint32_t kind = rng() % 16;
+        if (kind == 0) return 0.0f;
+        if (kind == 1) return static_cast<float>(static_cast<int>(rng() % 201) - 100);
+        const float magnitude = std::ldexp(static_cast<float>(rng() % (1u << 24)) / (1u << 24) + 0.5f,
+                                           static_cast<int>(rng() % 48) - 40);
+        return (rng() & 1) ? magnitude : -magnitude;
+      };
+      p = {value(), value()};
+    }
+    const int32_t t_angle = round < 8 ? round * 125 : static_cast<int32_t>(rng() % 200000) - 100000;
+    compare(t_angle, "random points");
+  }
+}
+
 TEST(BlobCurve, GrowingAngleTurnsClockwiseOnScreen) {
-  curve_points[0] = {10.0f, 0.0f};   // right of the centre
-  curve_points[1] = {0.0f, -10.0f};  // above it (rows grow downward)
-  rotate_points(kPi / 2);
-  EXPECT_NEAR(curve_points[0].x, 0.0f, 1e-5);
-  EXPECT_NEAR(curve_points[0].y, 10.0f, 1e-5);  // right went to below
-  EXPECT_NEAR(curve_points[1].x, 10.0f, 1e-5);  // top went to right
-  EXPECT_NEAR(curve_points[1].y, 0.0f, 1e-5);
+  // A quarter turn, as an angle and as the turn of tick 250 (1000 a turn).
+  for (int form = 0; form < 2; ++form) {
+    curve_points[0] = {10.0f, 0.0f};   // right of the centre
+    curve_points[1] = {0.0f, -10.0f};  // above it (rows grow downward)
+    if (form == 0) {
+      rotate_points_plain(kPi / 2);
+    } else {
+      rotate_points(250);
+    }
+    EXPECT_NEAR(curve_points[0].x, 0.0f, 1e-5) << form;
+    EXPECT_NEAR(curve_points[0].y, 10.0f, 1e-5) << form;  // right went to below
+    EXPECT_NEAR(curve_points[1].x, 10.0f, 1e-5) << form;  // top went to right
+    EXPECT_NEAR(curve_points[1].y, 0.0f, 1e-5) << form;
+  }
 }
 
 TEST(BlobScene, DrawsEveryTickFrom888To1776ThenReturns) {

@@ -97,6 +97,15 @@ TEST_F(LensScene, DistanceField) {
   for (int p = 0; p < 64000; ++p) ASSERT_TRUE(buffer_c[p] < 160 || p == 100 * 320 + 160) << p;
 }
 
+// The field worked out in integers is the rule's, in extended precision, at
+// every pixel.
+TEST_F(LensScene, DistanceFieldEqualsThePlainRuleEverywhere) {
+  const std::vector<uint8_t> fast(buffer_c, buffer_c + 64000);
+  std::fill(buffer_c, buffer_c + 64000, 0xEE);
+  build_lens_distances_plain();
+  EXPECT_EQ(0, std::memcmp(fast.data(), buffer_c, 64000));
+}
+
 TEST_F(LensScene, WithoutPowerTheBandIsThePicture) {
   build_lens_scales(0);
   draw_lens_band();

@@ -13,6 +13,31 @@
 
 namespace {
 
+// The forms frames use and the ones they choose between, each held to the
+// plain form.
+struct SmoothForm {
+  const char* name;
+  void (*run)(int, int);
+};
+const SmoothForm kSmoothForms[] = {
+    {"smooth_heights", smooth_heights},
+    {"smooth_heights_scalar", smooth_heights_scalar},
+#if defined(__SSE2__)
+    {"smooth_heights_sse2", smooth_heights_sse2},
+#endif
+};
+struct RefractForm {
+  const char* name;
+  void (*run)();
+};
+const RefractForm kRefractForms[] = {
+    {"refract_picture", refract_picture},
+    {"refract_picture_scalar", refract_picture_scalar},
+#if defined(__SSE2__)
+    {"refract_picture_sse2", refract_picture_sse2},
+#endif
+};
+
 struct TableRow {
   int index;
   uint16_t value;
@@ -148,12 +173,11 @@ TEST_F(DistortionBuffers, FastSmoothingMatchesThePlainPass) {
       const std::vector<uint8_t> original = heights_;
       smooth_heights_plain(r.first_row, r.last_row);
       const std::vector<uint8_t> expected = heights_;
-      for (void (*smooth)(int, int) : {smooth_heights, smooth_heights_carried}) {
+      for (const auto& [name, smooth] : kSmoothForms) {
         heights_ = original;  // same storage, so buffer_b still points at it
         smooth(r.first_row, r.last_row);
         ASSERT_EQ(heights_, expected) << "rows " << r.first_row << ".." << r.last_row
-                                      << " max " << r.max_height << " trial " << trial
-                                      << (smooth == smooth_heights ? " lanes" : " carried");
+                                      << " max " << r.max_height << " trial " << trial << " " << name;
       }
     }
   }
@@ -192,9 +216,11 @@ TEST_F(DistortionBuffers, FastRefractionMatchesThePlainForm) {
     fill_heights(seed, 14);
     refract_picture_plain();
     const std::vector<uint8_t> expected = frame_;
-    std::fill(frame_.begin(), frame_.end(), 0);
-    refract_picture();
-    ASSERT_EQ(frame_, expected) << "seed " << seed;
+    for (const auto& [name, refract] : kRefractForms) {
+      std::fill(frame_.begin(), frame_.end(), 0);
+      refract();
+      ASSERT_EQ(frame_, expected) << "seed " << seed << " " << name;
+    }
   }
 }
 
@@ -212,9 +238,11 @@ TEST_F(DistortionBuffers, FastRefractionReachesThePicturesFirstBytes) {
   refract_picture_plain();
   const std::vector<uint8_t> expected = frame_;
   for (int x = 0; x < 39; ++x) ASSERT_EQ(expected[15 * 320 + x], picture_[x]) << "column " << x;
-  std::fill(frame_.begin(), frame_.end(), 0);
-  refract_picture();
-  EXPECT_EQ(frame_, expected);
+  for (const auto& [name, refract] : kRefractForms) {
+    std::fill(frame_.begin(), frame_.end(), 0);
+    refract();
+    EXPECT_EQ(frame_, expected) << name;
+  }
 }
 
 TEST_F(DistortionBuffers, PresentBandCopiesRows15To184Only) {

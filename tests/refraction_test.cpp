@@ -36,6 +36,14 @@ TEST_F(RefractionScene, RingTableCheckValues) {
   EXPECT_LE(*std::max_element(buffer_c, buffer_c + 64000), 52);
 }
 
+// The table built once per distinct root holds the rule's level at every pixel.
+TEST_F(RefractionScene, RingTableEqualsThePlainRuleEverywhere) {
+  const std::vector<uint8_t> fast(buffer_c, buffer_c + 64000);
+  std::fill(buffer_c, buffer_c + 64000, 0xEE);
+  build_ring_table_plain();
+  EXPECT_EQ(0, std::memcmp(fast.data(), buffer_c, 64000));
+}
+
 TEST(RingWindows, StayInsideTheRingFieldForAnyClock) {
   // Every clock value the scene can meet, late entry included: the offsets are
   // cosines, so a wide sweep meets every extreme.

@@ -141,10 +141,13 @@ TEST_F(RippleBuffers, FastHeightLookupMatchesThePlainOne) {
     for (int p = 0; p < 65536; ++p) heights_[p] = static_cast<uint8_t>(p * 31 + 7);
     map_heights_plain();
     plain = heights_;
-    for (int p = 0; p < 65536; ++p) heights_[p] = static_cast<uint8_t>(p * 31 + 7);
-    map_heights();
-    fast = heights_;
-    ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), 65536)) << what;
+    for (void (*map)() : {map_heights, map_heights_scalar}) {
+      for (int p = 0; p < 65536; ++p) heights_[p] = static_cast<uint8_t>(p * 31 + 7);
+      map();
+      fast = heights_;
+      ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), 65536))
+          << what << (map == map_heights ? " map_heights" : " map_heights_scalar");
+    }
   };
   for (int round = 0; round < 8; ++round) {
     for (int i = 0; i < 256; ++i) wave_table[i] = next();

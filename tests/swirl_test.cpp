@@ -74,6 +74,15 @@ struct RingCase {
   int ring;
 };
 
+// The map worked out in doubles is the rule's, in extended precision, at
+// every pixel.
+TEST_F(SwirlBuffers, RingMapEqualsThePlainRuleEverywhere) {
+  const std::vector<uint8_t> fast = rings_;
+  std::fill(rings_.begin(), rings_.end(), 0xEE);
+  build_swirl_rings_plain();
+  EXPECT_EQ(0, std::memcmp(fast.data(), rings_.data(), 64000));
+}
+
 TEST_F(SwirlBuffers, RingMapValues) {
   // (161, 100): t = 1 - 1/160, 159 t^2 = 157.02 -> 158. (240, 100): t = 1/2,
   // 159/4 = 39.75 -> 41. (160, 1): dy = 158.4, t = 0.01, 159 t^2 = 0.016 -> 1.
@@ -145,7 +154,7 @@ TEST_F(SwirlBuffers, FastBandsMatchThePlainRuleOverTheWholeScene) {
   for (const float rate : {kNormalRate, kFastRate}) {
     for (int32_t t = kFirstTick; t <= kLastTick; ++t) {
       build_swirl_angles(phase_at(t, rate));
-      swirl_band_reference();
+      swirl_band_plain();
       const std::vector<uint8_t> reference = band();
       for (int p = kBandOffset; p < kBandOffset + kBandBytes; ++p) {
         if (rings_[p] == 0) {
@@ -156,8 +165,8 @@ TEST_F(SwirlBuffers, FastBandsMatchThePlainRuleOverTheWholeScene) {
       swirl_band();
       ASSERT_EQ(band(), reference) << "swirl_band, tick " << t << ", rate " << rate;
       std::fill(frame_.begin(), frame_.end(), 0xEE);
-      swirl_band_portable();
-      ASSERT_EQ(band(), reference) << "swirl_band_portable, tick " << t << ", rate " << rate;
+      swirl_band_scalar();
+      ASSERT_EQ(band(), reference) << "swirl_band_scalar, tick " << t << ", rate " << rate;
     }
   }
 }
@@ -225,7 +234,7 @@ class SwirlScene : public ::testing::Test {
   // The band the plain rule gives at tick t.
   std::vector<uint8_t> reference_band(int32_t t) {
     build_swirl_angles(phase_at(t, stretch_at(t).rate));
-    swirl_band_reference();
+    swirl_band_plain();
     return std::vector<uint8_t>(back_buffer + kBandOffset, back_buffer + kBandOffset + kBandBytes);
   }
 

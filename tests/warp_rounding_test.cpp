@@ -1,10 +1,13 @@
 // The warp's border samples are rounded toward zero. Where the platform
 // cannot change the rounding mode the same bits come from round-to-nearest
-// steps; here, where it can, the two are compared bit for bit.
+// steps; where it can, the two are compared bit for bit. Frames take them in
+// doubles, held here to both.
 #include <cfenv>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,21 +63,62 @@ TEST(TowardZero, EveryOperationMatchesTheUnitsOwnMode) {
   }
 }
 
+// The double form equals the rule, emulated everywhere and in the unit's own
+// mode where it has one (the form frames use there), for every tick of the scene
+// with a hundred either side and a few far past it (a late entry).
 TEST(TowardZero, TheWarpsSamplesAgreeForEveryTickOfTheScene) {
-  if (!unit_has_toward_zero()) GTEST_SKIP() << "no rounding modes on this platform";
-  std::vector<WarpPoint> unit(320), emulated(320);
-  for (int32_t t = 1700; t <= 2700; ++t) {
+  const bool unit = unit_has_toward_zero();
+  std::vector<WarpPoint> fast(320), plain(320), emulated(320);
+  std::vector<int32_t> all;
+  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
+  for (int32_t t : {4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
+  for (int32_t t : all) {
     ticks.store(t);
     animate_warp_points();
     struct Edge { int first, count, n; };
     for (Edge e : {Edge{0, 4, 320}, Edge{3, 3, 200}, Edge{5, 4, 320}, Edge{8, 3, 200}}) {
-      sample_polyline(&warp_points[e.first], e.count, e.n, unit.data());
+      sample_polyline_doubles(&warp_points[e.first], e.count, e.n, fast.data());
       sample_polyline_emulated(&warp_points[e.first], e.count, e.n, emulated.data());
-      ASSERT_EQ(0, std::memcmp(unit.data(), emulated.data(), sizeof(WarpPoint) * e.n))
-          << "tick " << t << ", edge from point " << e.first;
+      ASSERT_EQ(0, std::memcmp(fast.data(), emulated.data(), sizeof(WarpPoint) * e.n))
+          << "emulated, tick " << t << ", edge from point " << e.first;
+      if (unit) {
+        sample_polyline(&warp_points[e.first], e.count, e.n, plain.data());
+        ASSERT_EQ(0, std::memcmp(fast.data(), plain.data(), sizeof(WarpPoint) * e.n))
+            << "unit, tick " << t << ", edge from point " << e.first;
+      }
     }
   }
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+// Polylines of every kind: coordinates of very different sizes (so that b - a
+// or (b - a) f is not exact in a double and the emulated form takes over),
+// points that repeat, and small integers, whose samples often land on floats.
+TEST(TowardZero, DoubleSamplesEqualTheRuleOnAnyPolyline) {
+  const bool unit = unit_has_toward_zero();
+  std::mt19937 rng(1999);
+  const auto coordinate = [&rng] {
+    switch (rng() % 4) {
+      case 0: return static_cast<float>(rng() % 321);
+      case 1: return std::ldexp(static_cast<float>(rng() % (1u << 24)), static_cast<int>(rng() % 60) - 70);
+      default: return static_cast<float>(static_cast<double>(rng()) / 4294967296.0 * 360.0 - 20.0);
+    }
+  };
+  std::vector<WarpPoint> fast(320), plain(320), emulated(320);
+  for (int round = 0; round < 3000; ++round) {
+    const int count = 2 + static_cast<int>(rng() % 3);
+    const int n = 2 + static_cast<int>(rng() % 319);
+    WarpPoint points[4];
+    for (WarpPoint& p : points) p = {coordinate(), coordinate()};
+    if (round % 5 == 0) points[1] = points[0];
+    sample_polyline_doubles(points, count, n, fast.data());
+    sample_polyline_emulated(points, count, n, emulated.data());
+    ASSERT_EQ(0, std::memcmp(fast.data(), emulated.data(), sizeof(WarpPoint) * n)) << "round " << round;
+    if (unit) {
+      sample_polyline(points, count, n, plain.data());
+      ASSERT_EQ(0, std::memcmp(fast.data(), plain.data(), sizeof(WarpPoint) * n)) << "round " << round;
+    }
+  }
 }
 
 }  // namespace

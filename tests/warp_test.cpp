@@ -313,12 +313,60 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
     sample_warp_edges();  // the column records were advanced; start afresh
     render_warp();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+    // The scalar form, which render_warp chooses where SSE2 on x86-64 is missing.
+    std::memset(back_buffer, 0xEE, kFrameBytes);
+    prepare_warp_patch();
+    render_warp_scalar();
+    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "scalar, tick " << t;
     // The top-left corner is fixed at the picture's first byte, so every frame
     // also takes the path for positions among the picture's first bytes.
     ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
     ++frames;
   }
   EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
+}
+
+// The patch of the current edges in both forms: the same column records and
+// row states.
+::testing::AssertionResult patch_forms_agree() {
+  prepare_warp_patch_doubles();
+  const WarpColumns columns = warp_columns;
+  std::vector<WarpRowState> rows(warp_rows, warp_rows + kWarpHeight);
+  prepare_warp_patch_extended();
+  if (std::memcmp(&columns, &warp_columns, sizeof columns) != 0) return ::testing::AssertionFailure() << "columns differ";
+  if (std::memcmp(rows.data(), warp_rows, sizeof warp_rows) != 0) return ::testing::AssertionFailure() << "rows differ";
+  return ::testing::AssertionSuccess();
+}
+
+// The patch in doubles holds the extended form's integers at every tick of
+// the scene with margins, and far past it.
+TEST(WarpPatch, DoubleFormEqualsTheExtendedFormAtEveryTick) {
+  std::vector<int32_t> all;
+  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
+  for (int32_t t : {0, 4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
+  for (int32_t t : all) {
+    warp_at(t);
+    ASSERT_TRUE(patch_forms_agree()) << "tick " << t;
+  }
+}
+
+// Edges of every kind, from tiny to large coordinates, through both forms.
+TEST(WarpPatch, DoubleFormEqualsTheExtendedFormOnAnyEdges) {
+  std::mt19937 rng(31);
+  const auto coordinate = [&rng] {
+    switch (rng() % 4) {
+      case 0: return static_cast<float>(rng() % 321);
+      case 1: return std::ldexp(static_cast<float>(rng() % (1u << 24)), static_cast<int>(rng() % 40) - 50);
+      default: return static_cast<float>(static_cast<double>(rng()) / 4294967296.0 * 400.0 - 40.0);
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    for (WarpPoint* edge : {edge_top, edge_bottom})
+      for (int i = 0; i < kWarpWidth; ++i) edge[i] = {coordinate(), coordinate()};
+    for (WarpPoint* edge : {edge_left, edge_right})
+      for (int i = 0; i < kWarpHeight; ++i) edge[i] = {coordinate(), coordinate()};
+    ASSERT_TRUE(patch_forms_agree()) << "round " << round;
+  }
 }
 
 TEST_F(WarpFrames, CornersOfTheFrameShowThePatchCorners) {

@@ -1,6 +1,7 @@
 # Installs the Debian packages named that are not installed yet (with sudo
-# when not root).
+# when not root), and fetches Debian source packages.
 # usage: source scripts/lib/packages.sh; install_missing PACKAGE...
+#        fetch_source PACKAGE DIR   (unpacks PACKAGE's Debian source into DIR)
 install_missing() {
   local missing=() p
   for p in "$@"; do
@@ -12,4 +13,65 @@ install_missing() {
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Source entries (deb-src) mirroring the machine's Debian package entries, so
+# that apt-get source works; added once, as moonlark-deb-src.*.
+_has_deb_src() {
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
+}
+enable_deb_src() {
+  _has_deb_src && return 0
+  echo "adding Debian source entries (deb-src) for apt-get source" >&2
+  local sudo_cmd=() tmp f
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  tmp=$(mktemp -d)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f && $f != */moonlark-deb-src.sources ]] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb([ \t]|\n|$)/ && /(^|\n)URIs:[^\n]*debian/ {
+           gsub(/(^|\n)#[^\n]*/, "")
+           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done > "$tmp/moonlark-deb-src.sources"
+  if [[ -f /etc/apt/sources.list ]]; then
+    awk '$1 == "deb" && /debian/ { $1 = "deb-src"; print }' /etc/apt/sources.list > "$tmp/deb-src.list"
+  fi
+  "${sudo_cmd[@]}" cp "$tmp/moonlark-deb-src.sources" /etc/apt/sources.list.d/moonlark-deb-src.sources
+  if [[ -s $tmp/deb-src.list ]]; then
+    "${sudo_cmd[@]}" cp "$tmp/deb-src.list" /etc/apt/sources.list.d/moonlark-deb-src.list
+  fi
+  rm -rf "$tmp"
+  "${sudo_cmd[@]}" apt-get update -qq
+}
+
+# The versions of PACKAGE's source that the archive lists, newest first.
+source_versions() {
+  enable_deb_src
+  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -urV
+}
+
+# Tries the newest version first, then older ones that the archive still
+# lists (a mirror may carry the main archive but not the security one).
+fetch_source() {
+  local package=$1 dir=$2 log version
+  enable_deb_src
+  rm -rf "$dir.fetch"
+  mkdir -p "$dir.fetch"
+  log=$dir.fetch/apt-get-source.log
+  : > "$log"
+  for version in $(source_versions "$package"); do
+    if (cd "$dir.fetch" && apt-get source -qq "$package=$version" >/dev/null 2>>"$log"); then
+      local unpacked
+      unpacked=$(find "$dir.fetch" -mindepth 1 -maxdepth 1 -type d | head -1)
+      [[ -n $unpacked ]] || break
+      rm -rf "$dir"
+      mv "$unpacked" "$dir"
+      rm -rf "$dir.fetch"
+      return 0
+    fi
+    rm -rf "${dir:?}.fetch"/*
+  done
+  cat "$log" >&2
+  echo "apt-get source $package failed" >&2
+  return 1
 }

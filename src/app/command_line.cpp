@@ -11,6 +11,7 @@
 #include "app/screenshot_folder.h"
 #include "app/start_option.h"
 #include "driver/timeline.h"
+#include "platform/files.h"
 
 namespace {
 

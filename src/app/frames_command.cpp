@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/offline/offline_backend.h"
 #include "platform/output_file.h"
+#include "platform/process.h"
 
 CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   CLI::App* cmd = app.add_subcommand(
@@ -127,7 +128,7 @@ int write_frames(const FramesOptions& options) {
     const int64_t done = writer.last_complete();
     const std::string through =
         done < 0 ? "no frame written" : "frames written through " + base_name_of(FrameWriter::frame_path(options.dir, done));
-    std::fprintf(stderr, "moonlark: frames: stopped by %s; %s; frames.csv not written\n", strsignal(stop_signal()),
+    std::fprintf(stderr, "moonlark: frames: stopped by %s; %s; frames.csv not written\n", signal_name(stop_signal()).c_str(),
                  through.c_str());
     return stop_exit_code();
   }

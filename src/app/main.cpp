@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/frames_command.h"
@@ -12,6 +13,7 @@
 #include "app/record.h"
 #include "platform/live/live_backend.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -25,8 +27,15 @@ std::string not_a_directory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  attach_parent_console();
+  // UTF-8 whatever the system's code page, so file names in any script work.
+  std::vector<std::string> args = utf8_arguments(argc, argv);
+  std::vector<char*> arg_pointers;
+  for (std::string& a : args) arg_pointers.push_back(a.data());
+  arg_pointers.push_back(nullptr);
   CommandLine cl;
-  if (int code = parse_command_line(argc, argv, &cl); code >= 0) return code;
+  if (int code = parse_command_line(static_cast<int>(args.size()), arg_pointers.data(), &cl); code >= 0)
+    return code;
   set_verbosity(cl.verbosity);
   if (!cl.data_dir.empty()) {
     if (std::string what = not_a_directory(cl.data_dir); !what.empty()) {

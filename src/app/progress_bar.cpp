@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 #include "platform/messages.h"
 
@@ -18,7 +19,7 @@ std::string clock_text(double seconds) {
 }  // namespace
 
 ProgressBar::ProgressBar(int64_t total, int fps)
-    : enabled_(isatty(STDERR_FILENO) == 1 && verbosity() != Verbosity::kQuiet), total_(std::max<int64_t>(total, 1)), fps_(fps),
+    : enabled_(stderr_is_terminal() && verbosity() != Verbosity::kQuiet), total_(std::max<int64_t>(total, 1)), fps_(fps),
       start_(Clock::now()), last_draw_() {}
 
 std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps) {

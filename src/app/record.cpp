@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/ffmpeg_process.h"
 #include "app/record_command.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
 #include "app/record_video.h"
 #include "app/stop_signals.h"
 #include "platform/output_file.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -36,9 +36,7 @@ int record_show(const RecordOptions& options) {
     return 2;
   }
   const bool sound_only = plan.container == Container::kWav;
-  if (!sound_only && !program_on_path("ffmpeg"))
-    return fail(options, "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
-                         "write a .wav file, which needs no ffmpeg");
+  if (!sound_only && !video_encoding_available(&error)) return fail(options, error);
   StopSignalGuard stop_guard;
   OutputFile out;
   // Fails now, not after the render, if the file may not be replaced or
@@ -54,7 +52,7 @@ int record_show(const RecordOptions& options) {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
   }
   if (stop_requested()) {
-    std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", strsignal(stop_signal()),
+    std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", signal_name(stop_signal()).c_str(),
                  options.file.c_str());
     return stop_exit_code();
   }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "driver/decimal_number.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int even(int n) { return n - n % 2; }
 const char* record_extensions() { return ".mp4, .webm, .mkv or .wav"; }
 
 std::string container_for(const std::string& file, Container* container) {
-  size_t slash = file.rfind('/');
+  size_t slash = last_separator(file);
   std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
   size_t dot = base.rfind('.');
   std::string ext = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);

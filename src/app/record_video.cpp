@@ -289,6 +289,13 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
 
 }  // namespace
 
+bool video_encoding_available(std::string* why) {
+  if (program_on_path("ffmpeg")) return true;
+  *why = "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or "
+         "write a .wav file, which needs no ffmpeg";
+  return false;
+}
+
 bool encode_video(const RecordOptions& options, const RecordPlan& plan, const std::string& output, int* code,
                   std::string* error) {
   {

@@ -10,6 +10,9 @@
 
 #include "app/record_options.h"
 
+// True if this build can encode a video here (ffmpeg is on PATH); false with
+// what to do instead.
+bool video_encoding_available(std::string* why);
 // Writes the plan's frames with their sound into `output`. False with a
 // reason on failure (or the show's exit code in `code`, or a stop signal, see
 // stop_requested()).

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/files.h"
+
 std::string screenshot_folder(const std::string& home, const std::string& user_dirs) {
   std::string pictures;
   std::istringstream lines(user_dirs);
@@ -26,6 +28,8 @@ std::string screenshot_folder(const std::string& home, const std::string& user_d
 }
 
 std::string default_screenshot_folder() {
+  const std::string system_pictures = system_pictures_dir();
+  if (!system_pictures.empty()) return system_pictures + "\\moonlark";
   const char* home = std::getenv("HOME");
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string config_home = config && *config ? config : std::string(home ? home : "") + "/.config";

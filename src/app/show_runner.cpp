@@ -1,25 +1,18 @@
 #include "app/show_runner.h"
 
-#include <climits>
 #include <string>
-#include <unistd.h>
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/offline/offline_backend.h"
 
 std::vector<std::string> data_search_path(const std::string& data_dir) {
   std::vector<std::string> dirs;
   if (!data_dir.empty()) dirs.push_back(data_dir);
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = '\0';
-    std::string path(exe);
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) dirs.push_back(path.substr(0, slash) + "/data");
-  }
+  const std::string program_dir = program_directory();
+  if (!program_dir.empty()) dirs.push_back(program_dir + "/data");
   return dirs;
 }
 

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -16,20 +17,10 @@ void put32(uint8_t* p, uint32_t v) {
   put16(p + 2, v >> 16);
 }
 
-bool write_all(int fd, const void* data, size_t bytes, off_t at, std::string* error) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  while (bytes > 0) {
-    ssize_t n = at >= 0 ? pwrite(fd, p, bytes, at) : write(fd, p, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = std::string("cannot write the sound: ") + std::strerror(n < 0 ? errno : EIO);
-      return false;
-    }
-    p += n;
-    bytes -= static_cast<size_t>(n);
-    if (at >= 0) at += n;
-  }
-  return true;
+bool write_all(int fd, const void* data, size_t bytes, int64_t at, std::string* error) {
+  if (write_fully(fd, data, bytes, at)) return true;
+  *error = std::string("cannot write the sound: ") + std::strerror(errno);
+  return false;
 }
 
 }  // namespace
@@ -67,7 +58,7 @@ bool WavWriter::append(const int16_t* samples, int64_t frames, std::string* erro
   // WAV samples are little-endian whatever the machine.
   std::vector<uint8_t> bytes(count * 2);
   for (size_t i = 0; i < count; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
-  const off_t at = kHeaderBytes + static_cast<off_t>(frames_) * channels_ * 2;
+  const int64_t at = kHeaderBytes + static_cast<int64_t>(frames_) * channels_ * 2;
   if (!write_all(fd_, bytes.data(), bytes.size(), at, error)) return false;
   frames_ += frames;
   return true;

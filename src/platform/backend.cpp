@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/embedded_data.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 Backend::Backend() = default;
@@ -71,8 +72,7 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       // a loop) is a file the user put here that cannot be read, not an
       // absent one: the built-in copy would silently stand in for it.
       const int why = errno;
-      struct stat link {};
-      if (lstat(path.c_str(), &link) != 0) continue;
+      if (!name_exists(path)) continue;
       *error = path + (why == ENOENT ? " is a symbolic link to nothing"
                                      : " cannot be read (" + std::string(std::strerror(why)) + ")");
       return false;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/png_writer.h"
 
 std::vector<unsigned char> upscale_4x3(const unsigned char* pixels, const Dac& dac, int width,
@@ -24,7 +25,7 @@ std::vector<std::string> write_screenshot(const std::string& dir, const unsigned
                                           const Dac& dac, std::time_t when, std::string* error) {
   char stamp[32];
   std::tm local{};
-  localtime_r(&when, &local);
+  local_time(when, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::vector<uint8_t> indexed = encode_indexed_png(pixels, dac);
   const std::vector<unsigned char> rgb = upscale_4x3(pixels, dac, 1280, 960);

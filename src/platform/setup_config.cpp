@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -26,27 +26,11 @@ bool has_control_bytes(const std::string& s) {
   return s.find('\x7F') != std::string::npos;
 }
 
-// mkdir -p for the directories above `path`; new ones are private.
-bool make_parent_directories(const std::string& path, std::string* error) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = "cannot create " + dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string setup_config_path() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // XDG base directories must be absolute; a relative one is ignored.
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/moonlark/setup.conf";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/moonlark/setup.conf";
-  return "";
+  const std::string dir = user_config_dir();
+  return dir.empty() ? "" : utf8_path(native_path(dir) / "setup.conf");
 }
 
 SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>* warnings) {
@@ -92,9 +76,9 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
 
 SetupChoice load_setup_config(const std::string& path, std::vector<std::string>* warnings) {
   if (path.empty()) return {};
-  // O_NONBLOCK: opening a FIFO put there must not wait for a writer; only a
-  // regular file is read.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Opening a FIFO put there must not wait for a writer; only a regular
+  // file is read.
+  const int fd = open_for_reading(path);
   if (fd < 0) {
     if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno) + kDefaultsNote);
     return {};
@@ -150,19 +134,18 @@ bool save_setup_config(const std::string& path, const SetupChoice& choice, std::
     return false;
   }
   if (!make_parent_directories(path, error)) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = create_private_file(path + ".", &temporary);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   const std::string text = format_setup_config(choice);
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool synced = fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !synced || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool written = write_fully(fd, text.data(), text.size(), -1);
+  const bool closed = sync_and_close(fd);
+  if (!written || !closed || !replace_file(temporary, path)) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
+    remove_file(temporary);
     return false;
   }
   return true;

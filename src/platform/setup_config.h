@@ -21,7 +21,8 @@ constexpr size_t kMaxConfigLine = 1024;
 constexpr size_t kMaxConfigSize = 64 * 1024;
 
 // $XDG_CONFIG_HOME/moonlark/setup.conf, or ~/.config/moonlark/setup.conf when
-// XDG_CONFIG_HOME is unset or not absolute; empty when neither is known.
+// XDG_CONFIG_HOME is unset or not absolute (on Windows
+// %APPDATA%\moonlark\setup.conf); empty when neither is known.
 std::string setup_config_path();
 
 // Parses the text of a config file. On a broken file returns the defaults;

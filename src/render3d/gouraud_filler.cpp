@@ -1,13 +1,9 @@
 #include "render3d/gouraud_filler.h"
 
-#include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "driver/shared.h"
+#include "render3d/span_fill.h"
 
 namespace {
 
@@ -71,54 +67,6 @@ struct Side {
   }
 };
 
-#if defined(__SSE2__)
-// Pixel k of a span is the high byte of start + k * step in 16 bits, which is
-// what the stepping accumulator holds there; so sixteen pixels can be made at
-// once from any first k. Stores that overlap rewrite equal bytes, which lets
-// the last piece of a span end exactly at its right end.
-class span_lanes {
- public:
-  span_lanes(uint16_t start, uint16_t step)
-      : start_(start),
-        step_(step),
-        ramp_(_mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                              _mm_set1_epi16(static_cast<int16_t>(step)))),
-        eight_steps_(_mm_set1_epi16(static_cast<int16_t>(step * 8))) {}
-
-  // Pixels k .. k + 15.
-  __m128i from(int32_t k) const {
-    const __m128i low = _mm_add_epi16(
-        _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(start_ + k * step_))), ramp_);
-    const __m128i high = _mm_add_epi16(low, eight_steps_);
-    return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-  }
-
- private:
-  uint16_t start_;
-  uint16_t step_;
-  __m128i ramp_;
-  __m128i eight_steps_;
-};
-
-// Spans of 4 pixels or more.
-void fill_span_lanes(uint8_t* out, int32_t count, uint16_t start, uint16_t step) {
-  const span_lanes lanes(start, step);
-  if (count >= 16) {
-    int32_t k = 0;
-    for (; k + 16 <= count; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lanes.from(k));
-    if (k < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 16), lanes.from(count - 16));
-  } else if (count >= 8) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lanes.from(0));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count - 8), lanes.from(count - 8));
-  } else {
-    const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(lanes.from(0)));
-    const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(lanes.from(count - 4)));
-    std::memcpy(out, &first, 4);
-    std::memcpy(out + count - 4, &last, 4);
-  }
-}
-#endif
-
 // Writes one row's span. The accumulator is 8.8 and wraps at 16 bits; its
 // high byte is the pixel. A span clipped at column 0 keeps the edge's colour
 // at its first pixel rather than the colour the clipped part would reach.
@@ -131,17 +79,7 @@ void draw_span(uint8_t* row, int32_t left_x, int32_t right_x, int32_t left_colou
   const uint16_t start = static_cast<uint16_t>(left_colour >> 8);
   const uint16_t step = static_cast<uint16_t>(gradient >> 8);
   uint8_t* out = row + xl;
-#if defined(__SSE2__)
-  if (count >= 4) {
-    fill_span_lanes(out, count, start, step);
-    return;
-  }
-#endif
-  uint16_t acc = start;
-  for (int32_t k = 0; k < count; ++k) {
-    out[k] = static_cast<uint8_t>(acc >> 8);
-    acc = static_cast<uint16_t>(acc + step);
-  }
+  fill_span(out, count, start, step);
 }
 
 }  // namespace

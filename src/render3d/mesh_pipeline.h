@@ -24,7 +24,13 @@ int32_t vertex_shade(const vec3& camera_normal);
 
 void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list);
 // Far to near by an exchange sort; equal keys keep the order this sort leaves.
+// sort_faces_far_first is what frames call. sort_faces_far_first_scalar is
+// the exchange sort as written; sort_faces_far_first_sse2 gives its order
+// eight keys at a time and returns false, sorting nothing, when the keys span
+// more than its 16-bit lanes hold (32000).
 void sort_faces_far_first(visible_face_list& list);
+void sort_faces_far_first_scalar(visible_face_list& list);
+bool sort_faces_far_first_sse2(visible_face_list& list);
 
 // The mesh's work arrays must hold this frame's camera-space normals and
 // screen points. Sorted: visible faces far to near (for a non-convex mesh).

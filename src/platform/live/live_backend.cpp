@@ -9,47 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/screenshot.h"
 
 namespace {
 
 SDL_Window* as_window(void* p) { return static_cast<SDL_Window*>(p); }
 
-double cpu_seconds_used() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// mkdir -p: every missing folder on the way, as the user may name one.
-bool make_directories(const std::string& path, std::string* error) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    std::string part = path.substr(0, at);
-    struct stat st {};
-    if (stat(part.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) {
-        *error = part + " is not a folder";
-        return false;
-      }
-      continue;
-    }
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-      *error = "cannot make " + part + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -200,7 +172,8 @@ void LiveBackend::save_screenshot() {
   std::memcpy(dac.colours.data(), shot.dac, sizeof shot.dac);
   std::string error;
   std::vector<std::string> names;
-  if (make_directories(options_.screenshot_dir, &error))
+  // The folder and its parents are made when missing, as the user may name one.
+  if (make_parent_directories(options_.screenshot_dir + "/.", &error))
     names = write_screenshot(options_.screenshot_dir, shot.pixels, dac, std::time(nullptr), &error);
   // The overlay says where the shot went (or why it did not).
   if (names.size() == 2) {
@@ -393,7 +366,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
 
   run_start_ = Clock::now();
   if (options_.paused) viewer_.set_paused(true);
-  double cpu_start = cpu_seconds_used();
+  double cpu_start = process_cpu_seconds();
   int exit_code = 0;
   std::thread demo_thread([&] {
     try {
@@ -464,7 +437,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   }
   demo_thread.join();
   run_seconds_ = std::chrono::duration<double>(Clock::now() - run_start_).count();
-  cpu_seconds_ = cpu_seconds_used() - cpu_start;
+  cpu_seconds_ = process_cpu_seconds() - cpu_start;
   input_.restore_signals();
   int sig = LiveInput::caught_signal();
   if (sig != 0 && exit_code == 0) return 128 + sig;

@@ -58,29 +58,12 @@ void LiveInput::reset_for_next_show() {
   if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
 }
 
-void LiveInput::watch_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &old_int_);
-  sigaction(SIGTERM, &action, &old_term_);
-  // A closed terminal ends the show as SIGTERM does, through its shutdown,
-  // unless the show was started to outlive it (nohup).
-  sigaction(SIGHUP, nullptr, &old_hup_);
-  if (old_hup_.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
-  // A print to a closed pipe (a screenshot's name on stdout) fails with
-  // EPIPE and is reported, instead of killing the show.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &old_pipe_);
-}
+// A closed terminal ends the show as SIGTERM does, through its shutdown,
+// unless the show was started to outlive it (nohup); a print to a closed pipe
+// (a screenshot's name on stdout) fails with EPIPE and is reported, instead
+// of killing the show (see SignalWatch).
+void LiveInput::watch_signals() { signal_watch_ = std::make_unique<SignalWatch>(on_signal); }
 
-void LiveInput::restore_signals() {
-  sigaction(SIGINT, &old_int_, nullptr);
-  sigaction(SIGTERM, &old_term_, nullptr);
-  sigaction(SIGHUP, &old_hup_, nullptr);
-  sigaction(SIGPIPE, &old_pipe_, nullptr);
-}
+void LiveInput::restore_signals() { signal_watch_.reset(); }
 
 int LiveInput::caught_signal() { return g_signal.load(); }

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
+#include <memory>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 
 class LiveInput {
  public:
@@ -47,5 +48,5 @@ class LiveInput {
   std::atomic<bool> quit_requested_{false};
   std::atomic<bool> escape_pressed_{false};
   std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
-  struct sigaction old_int_ {}, old_term_ {}, old_hup_ {}, old_pipe_ {};
+  std::unique_ptr<SignalWatch> signal_watch_;
 };

@@ -8,19 +8,11 @@
 #include "scenes/closing/ripple.h"
 #include "scenes/middle/picture_distortion.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+using namespace ripple;
 
 uint8_t wave_table[256];
 
 namespace {
-// The water spans rows 14..185: the band plus the rows its smoothing and
-// refraction read above and below it.
-constexpr int kFirstRow = 14;
-constexpr int kLastRow = 185;
-constexpr int kFirstByte = kFirstRow * kScreenWidth;
-constexpr int kEndByte = (kLastRow + 1) * kScreenWidth;
 
 constexpr float kVerticalWeight = 1.6f;
 constexpr float kWaveIndexRate = 0.02454369328916073f;  // 2 pi / 256
@@ -38,11 +30,13 @@ int32_t now() { return ticks.load(std::memory_order_relaxed); }
 void build_ripple_distances(int x, int y) {
   for (int r = kFirstRow; r <= kLastRow; ++r) {
     const int dy = r - y;
-    const long double w = kVerticalWeight * static_cast<long double>(dy) * dy;
+    // Exact in a double as in extended precision: 1.6f dy^2 needs 40 bits
+    // and dx^2 + 1.6f dy^2 41, so the float of the sum is the rule's.
+    const double w = static_cast<double>(kVerticalWeight) * dy * dy;
     uint8_t* row = buffer_c + r * kScreenWidth;
     for (int c = 0; c < kScreenWidth; ++c) {
       const int dx = c - x;
-      const long double v = static_cast<long double>(dx * dx) + w;
+      const double v = static_cast<double>(dx * dx) + w;
       const long distance = std::lrint(fast_sqrt(static_cast<float>(v)));
       // Far corners lie beyond 255: the low byte is kept, and since the wave
       // table holds whole periods the rings run on across the wrap.
@@ -63,56 +57,11 @@ void make_wave_table() {
   }
 }
 
-void map_heights_plain() {
-  for (int p = kFirstByte; p < kEndByte; ++p) buffer_b[p] = wave_table[buffer_c[p]];
-}
-
-#if defined(__SSE2__)
-namespace {
-
-// One 32-bit load per height, from a copy of the table padded so the three
-// bytes past entry 255 are there to read; the wanted byte is the lowest.
-inline __m128i fetch(const uint8_t* table, uint64_t index) {
-  int32_t four;
-  std::memcpy(&four, table + index, 4);
-  return _mm_cvtsi32_si128(four);
-}
-
-// Sixteen lookups. Interleaving the low bytes of the fetched words gathers
-// the wanted bytes in order at the bottom of the vector, the rest above them.
-inline __m128i look_up16(const uint8_t* table, uint64_t lo, uint64_t hi) {
-  const auto eight = [table](uint64_t d) {
-    const __m128i b01 = _mm_unpacklo_epi8(fetch(table, d & 0xFF), fetch(table, (d >> 8) & 0xFF));
-    const __m128i b23 = _mm_unpacklo_epi8(fetch(table, (d >> 16) & 0xFF), fetch(table, (d >> 24) & 0xFF));
-    const __m128i b45 = _mm_unpacklo_epi8(fetch(table, (d >> 32) & 0xFF), fetch(table, (d >> 40) & 0xFF));
-    const __m128i b67 = _mm_unpacklo_epi8(fetch(table, (d >> 48) & 0xFF), fetch(table, d >> 56));
-    return _mm_unpacklo_epi32(_mm_unpacklo_epi16(b01, b23), _mm_unpacklo_epi16(b45, b67));
-  };
-  return _mm_unpacklo_epi64(eight(lo), eight(hi));
-}
-
-}  // namespace
-#endif
-
 void map_heights() {
-  // Locals: byte stores may alias anything, the buffer pointers included.
-  const uint8_t* const distances = buffer_c;
-  uint8_t* const heights = buffer_b;
 #if defined(__SSE2__)
-  // Byte lookups do not vectorise and the byte-at-a-time loop is held to one
-  // store per byte; here sixteen distances come in two 64-bit loads and their
-  // heights leave in one vector store.
-  static_assert((kEndByte - kFirstByte) % 16 == 0);
-  alignas(16) uint8_t table[256 + 16] = {};
-  std::memcpy(table, wave_table, 256);
-  for (int p = kFirstByte; p < kEndByte; p += 16) {
-    uint64_t lo, hi;
-    std::memcpy(&lo, distances + p, 8);
-    std::memcpy(&hi, distances + p + 8, 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(heights + p), look_up16(table, lo, hi));
-  }
+  map_heights_sse2();
 #else
-  for (int p = kFirstByte; p < kEndByte; ++p) heights[p] = wave_table[distances[p]];
+  map_heights_scalar();
 #endif
 }
 

@@ -4,9 +4,17 @@
 // clears the screen, shows level 0 and then runs swirl_scene.
 #pragma once
 
+#include <cstdint>
+
 // Fills all 64000 bytes of buffer_c with the ring map: 0 outside the ellipse,
-// 1 at its rim up to 159 at the centre.
+// 1 at its rim up to 159 at the centre. build_swirl_rings works in doubles,
+// each ring checked to be the one build_swirl_rings_plain (the rule in
+// extended precision, for tests and benchmarks) gives.
 void build_swirl_rings();
+void build_swirl_rings_plain();
+// The ring of the pixel at row r, column c by the rule, in extended precision
+// (160 at the centre, before the clamp to 159).
+uint8_t swirl_ring_extended(int r, int c);
 // Runs the six stretches; returns with ticks > 7762 and the palette black.
 void swirl_scene();
 // One frame at the given phase (radians): rebuilds swirl_angles, assembles the

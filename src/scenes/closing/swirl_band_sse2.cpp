@@ -1,8 +1,8 @@
-// The swirl band as frames draw it. The portable form stays above the frame
-// budget because the compiler cannot vectorise the per-pixel fetch of the
+// The swirl band with SSE2, which swirl_band chooses where the machine has
+// it. The scalar form stays above the frame budget because the compiler cannot vectorise the per-pixel fetch of the
 // ring's turn; here four pixels go at a time: the (cos, sin) pairs of their
 // rings are loaded whole, the four picture offsets are computed in double
-// precision (exact products, as in the portable form), and the bytes are
+// precision (exact products, as in the scalar form), and the bytes are
 // fetched with scalar loads.
 #include <cstdint>
 
@@ -12,24 +12,24 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-namespace {
-constexpr int kCentreX = 160;
-constexpr int kCentreY = 100;
-constexpr int kFirstRow = 15;
-constexpr int kLastRow = 184;
-// Adding and subtracting 1.5 * 2^52 rounds a double to an integer, to nearest
-// with ties to even, for |value| < 2^51.
-constexpr double kRoundingShift = 6755399441055744.0;
+using namespace swirl;
 
+namespace {
 // Per ring: cosine then sine, one 16-byte load.
 alignas(16) double ring_turn[kSwirlRings][2];
 
-inline __m128d round_to_integer(__m128d value, __m128d shift) {
-  return _mm_sub_pd(_mm_add_pd(value, shift), shift);
+// value + 1.5 * 2^52 holds value rounded to an integer in its low mantissa
+// bits: for |value| < 2^31 the low 32 bits of each lane are that integer in
+// two's complement. The two lanes of a and of b, as four 32-bit integers,
+// without a conversion instruction (which WebAssembly SIMD lacks for doubles).
+inline __m128i rounded_lanes(__m128d a, __m128d b, __m128d shift) {
+  const __m128i low_a = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(a, shift)), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128i low_b = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(b, shift)), _MM_SHUFFLE(2, 0, 2, 0));
+  return _mm_unpacklo_epi64(low_a, low_b);
 }
 }  // namespace
 
-void swirl_band() {
+void swirl_band_sse2() {
   for (int k = 0; k < kSwirlRings; ++k) {
     ring_turn[k][0] = swirl_angles[k].cosine;
     ring_turn[k][1] = swirl_angles[k].sine;
@@ -62,12 +62,12 @@ void swirl_band() {
       const __m128d cos23 = _mm_unpacklo_pd(t2, t3);
       const __m128d sin23 = _mm_unpackhi_pd(t2, t3);
       // u = x cos - y sin, v = y cos + x sin, rounded to integers.
-      const __m128d u01 = round_to_integer(_mm_sub_pd(_mm_mul_pd(x01, cos01), _mm_mul_pd(y, sin01)), shift);
-      const __m128d v01 = round_to_integer(_mm_add_pd(_mm_mul_pd(y, cos01), _mm_mul_pd(x01, sin01)), shift);
-      const __m128d u23 = round_to_integer(_mm_sub_pd(_mm_mul_pd(x23, cos23), _mm_mul_pd(y, sin23)), shift);
-      const __m128d v23 = round_to_integer(_mm_add_pd(_mm_mul_pd(y, cos23), _mm_mul_pd(x23, sin23)), shift);
-      const __m128i u = _mm_unpacklo_epi64(_mm_cvttpd_epi32(u01), _mm_cvttpd_epi32(u23));
-      const __m128i v = _mm_unpacklo_epi64(_mm_cvttpd_epi32(v01), _mm_cvttpd_epi32(v23));
+      const __m128d u01 = _mm_sub_pd(_mm_mul_pd(x01, cos01), _mm_mul_pd(y, sin01));
+      const __m128d v01 = _mm_add_pd(_mm_mul_pd(y, cos01), _mm_mul_pd(x01, sin01));
+      const __m128d u23 = _mm_sub_pd(_mm_mul_pd(x23, cos23), _mm_mul_pd(y, sin23));
+      const __m128d v23 = _mm_add_pd(_mm_mul_pd(y, cos23), _mm_mul_pd(x23, sin23));
+      const __m128i u = rounded_lanes(u01, u23, shift);
+      const __m128i v = rounded_lanes(v01, v23, shift);
       // v * 320 as v * 256 + v * 64: SSE2 has no 32-bit multiply.
       const __m128i v_rows = _mm_add_epi32(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 6));
       alignas(16) int32_t source[4];
@@ -80,9 +80,5 @@ void swirl_band() {
     }
   }
 }
-
-#else
-
-void swirl_band() { swirl_band_portable(); }
 
 #endif

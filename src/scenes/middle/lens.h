@@ -10,8 +10,11 @@ extern const float lens_profile[160];
 extern float lens_scales[160];
 
 // The elliptical distance minus one of every pixel (semi-axes 160 and 100,
-// 0..159 inside, 0 outside, 255 at the centre) into buffer_c.
+// 0..159 inside, 0 outside, 255 at the centre) into buffer_c: in integers,
+// exactly the bytes of build_lens_distances_plain, the rule in extended
+// precision (for tests and benchmarks).
 void build_lens_distances();
+void build_lens_distances_plain();
 // The lens power for a clock value: between 0 and 0.6 for two thirds of the
 // 60-tick period, down to -2 in the other third.
 long double lens_power(int32_t t);

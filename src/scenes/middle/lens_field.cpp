@@ -1,24 +1,50 @@
-// The lens's distance field, its per-frame power and scales, and the frame in
-// its straightforward form.
+// The lens's distance field, its per-frame power and scales.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "driver/shared.h"
 #include "scenes/middle/lens.h"
 
 float lens_scales[160];
 
+namespace {
+
+// 1.6f, the ellipse's squash, is 13421773 / 2^23.
+constexpr uint64_t kSquashMantissa = 13421773;
+
+// The distance's rounded root, exactly. dx^2 + (dy 1.6f)^2 is, times 2^46, the
+// integer Q = dx^2 2^46 + (dy 13421773)^2 (below 2^63), which extended
+// precision holds exactly, and its square root it rounds once to 64 bits. A
+// half-integer k + 1/2 lies at least 2^-55 from any root of such a q that is
+// not one itself (q - (k + 1/2)^2 is a multiple of 2^-46, the root below 161),
+// so the rounding cannot reach one, and lrint gives the root rounded to the
+// nearest integer, ties to even, which integer comparisons of Q against
+// (2k + 1)^2 2^44 = (k + 1/2)^2 2^46 find without any rounding.
+int32_t rounded_root(uint64_t q) {
+  int32_t k = static_cast<int32_t>(std::sqrt(static_cast<double>(q)) * 0x1p-23);
+  const auto half_above = [](int32_t n) { return static_cast<uint64_t>(2 * n + 1) * (2 * n + 1) << 44; };
+  while (k > 0 && q < half_above(k - 1)) --k;
+  while (q > half_above(k)) ++k;
+  if (q == half_above(k) && (k & 1)) ++k;  // a tie goes to the even neighbour
+  if (k > 0 && q == half_above(k - 1) && (k & 1)) --k;
+  return k;
+}
+
+}  // namespace
+
 void build_lens_distances() {
   uint8_t* lens_distances = buffer_c;
-  const long double squash = 1.6f;  // the ellipse is 160 wide, 100 high
+  constexpr uint64_t kInside = uint64_t{25600} << 46;  // q < 25600
   for (int y = 0; y < kScreenHeight; ++y) {
+    const uint64_t dy = static_cast<uint64_t>(std::abs(y - 100)) * kSquashMantissa;
     for (int x = 0; x < kScreenWidth; ++x) {
-      const long double dx = x - 160;
-      const long double dy = (y - 100) * squash;
-      const long double q = dx * dx + dy * dy;
+      const uint64_t dx = static_cast<uint64_t>(std::abs(x - 160));
+      const uint64_t q = (dx * dx << 46) + dy * dy;
       uint8_t distance = 0;
       // Minus one in 8 bits: the centre stores 255 and the pixels whose
       // distance rounds to 1 store 0, the mark for "unlensed".
-      if (q < 25600.0L) distance = static_cast<uint8_t>(std::lrint(std::sqrt(q)) - 1);
+      if (q < kInside) distance = static_cast<uint8_t>(rounded_root(q) - 1);
       lens_distances[y * kScreenWidth + x] = distance;
     }
   }
@@ -40,23 +66,4 @@ void build_lens_scales(long double k) {
 void lens_frame() {
   build_lens_scales(lens_power(ticks));
   draw_lens_band();
-}
-
-void draw_lens_band_plain() {
-  const uint8_t* lens_distances = buffer_c;
-  for (int y = -85; y <= 84; ++y) {
-    for (int x = -160; x <= 159; ++x) {
-      const int p = (100 + y) * kScreenWidth + 160 + x;
-      const uint8_t v = lens_distances[p];
-      if (v == 0 || v == 255) {
-        back_buffer[p] = scene_picture[p];
-        continue;
-      }
-      const float s = lens_scales[v];
-      // The products are exact in double; rounding is to nearest, ties even.
-      const long sx = std::lrint(x * static_cast<double>(s));
-      const long sy = std::lrint(y * static_cast<double>(s));
-      back_buffer[p] = scene_picture[row_offsets[100 + sy] + 160 + sx];
-    }
-  }
 }

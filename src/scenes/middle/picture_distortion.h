@@ -14,5 +14,13 @@ float fast_sqrt(float v);
 void smooth_heights(int first_row, int last_row);
 // Fills the band of back_buffer from scene_picture displaced by buffer_b.
 void refract_picture();
+
+// The forms smooth_heights and refract_picture choose between: _sse2 where
+// the machine has SSE2, else _scalar. Each gives the bytes of its _plain form
+// (picture_distortion_plain.h); the tests hold both to it.
+void smooth_heights_sse2(int first_row, int last_row);
+void smooth_heights_scalar(int first_row, int last_row);
+void refract_picture_sse2();
+void refract_picture_scalar();
 // Copies the band (rows 15..184) of back_buffer to screen.
 void present_band();

@@ -12,9 +12,11 @@ struct RingWindowOffsets {
 extern RingWindowOffsets ring_windows;
 
 // The ring field (320x200 bytes, 0..52) into buffer_c. Run once at start-up,
-// before the display switches, so its 64000 roots and cosines cost no scene
-// time.
+// before the display switches, so its 64000 roots cost no scene time; the
+// cosine runs once per distinct root. build_ring_table_plain takes the
+// cosine at every pixel as the rule is written, for tests and benchmarks.
 void build_ring_table();
+void build_ring_table_plain();
 // The window offsets for a clock value.
 RingWindowOffsets ring_window_offsets(int32_t t);
 // Sets ring_windows from ticks, then sums the windows into buffer_s.

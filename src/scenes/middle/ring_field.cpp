@@ -1,5 +1,8 @@
 // The refraction scene's ring field and its two moving windows.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 #include "driver/shared.h"
@@ -29,14 +32,26 @@ void double_row(uint8_t* __restrict out, const uint8_t* __restrict in) {
 void build_ring_table() {
   uint8_t* ring_table = buffer_c;
   const long double frequency = 0.2f;  // radians per pixel of distance
+  // fast_sqrt keeps 7 mantissa bits (the low 16 bits of its result are 0), so
+  // the field's 64000 distances take only a few hundred values, each told
+  // apart by the top 16 bits of the float. Each
+  // value's level is worked out once, by the same extended-precision rule,
+  // and looked up for every other pixel at that distance: the cosine, which
+  // software-emulated extended precision makes dear, runs once per value.
+  static int16_t level_of_distance[1 << 16];
+  std::fill(std::begin(level_of_distance), std::end(level_of_distance), int16_t{-1});
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       // Exact in single precision: the sum is at most 35600.
       const float squared = static_cast<float>((160 - x) * (160 - x) + (100 - y) * (100 - y));
       // The table root's 1/128 steps in distance show as the rings' terraces.
-      const long double r = fast_sqrt(squared);
-      const long double level = (std::cos(r * frequency) + 1.0L) * 26.0L;
-      ring_table[y * kScreenWidth + x] = static_cast<uint8_t>(std::lrint(level));
+      const float root = fast_sqrt(squared);
+      int16_t& level = level_of_distance[std::bit_cast<uint32_t>(root) >> 16];
+      if (level < 0) {
+        const long double r = root;
+        level = static_cast<int16_t>(std::lrint((std::cos(r * frequency) + 1.0L) * 26.0L));
+      }
+      ring_table[y * kScreenWidth + x] = static_cast<uint8_t>(level);
     }
   }
 }

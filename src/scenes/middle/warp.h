@@ -47,16 +47,25 @@ void warp_scene();
 // Moves the animated border points to where they are at the current ticks.
 void animate_warp_points();
 // n evenly spaced samples (n >= 1) of the polyline through points[0..count-1]
-// (count >= 2), in round-toward-zero arithmetic; the caller's rounding mode is
-// restored on return.
+// (count >= 2), in extended-precision arithmetic rounded toward zero.
+// sample_polyline is what frames call: where the unit has the rounding mode
+// (x87) it runs the rule in it and gives the caller's mode back; elsewhere it
+// takes sample_polyline_doubles, which finds the same floats in doubles and
+// leaves a sample it cannot vouch for to the emulated arithmetic (the caller's
+// mode must be to nearest). sample_polyline_emulated, for tests, runs the rule
+// from round-to-nearest steps on any platform.
 void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out);
-// The same samples computed without the unit's rounding mode (what platforms
-// that cannot change it run); for tests that the two agree.
+void sample_polyline_doubles(const WarpPoint* points, int count, int n, WarpPoint* out);
 void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoint* out);
 // The four sample_polyline calls that rebuild the edge arrays.
 void sample_warp_edges();
-// Fills back_buffer from scene_picture through the patch of the current edges.
+// Fills back_buffer from scene_picture through the patch of the current edges:
+// prepare_warp_patch, then the pixels by render_warp_sse2 on x86-64, else by
+// render_warp_scalar. Both draw from warp_rows and warp_columns (advancing
+// the columns) and give render_warp_plain's bytes.
 void render_warp();
+void render_warp_sse2();
+void render_warp_scalar();
 
 // The pieces render_warp is built from, shared with its plain reference form
 // and with the checks of where the warp samples the picture.
@@ -65,8 +74,14 @@ void render_warp();
 extern WarpRowState warp_rows[kWarpHeight];
 // Works out the corners, fills warp_columns and warp_rows for the current
 // edges. The row parameter v starts at 0 and grows by the single-precision
-// 1/199 after each row, summed in extended precision.
+// 1/199 after each row, summed in extended precision. prepare_warp_patch is
+// what frames call: prepare_warp_patch_extended, the rule in long double,
+// where that is the x87 unit's hardware; elsewhere prepare_warp_patch_doubles,
+// the same integers from doubles, each checked to be the extended form's
+// (and taken that way when in doubt).
 void prepare_warp_patch();
+void prepare_warp_patch_extended();
+void prepare_warp_patch_doubles();
 // Picture column and row sampled by each screen column of one row, from the
 // row's state and warp_columns, which it then advances by one row.
 void warp_row_positions(const WarpRowState& row, int32_t* __restrict xs, int32_t* __restrict ys);

@@ -1,13 +1,22 @@
 // The warp's border: the animated polyline points and their edge samples.
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "driver/shared.h"
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_constants.h"
+#include "scenes/middle/polyline_rounding.h"
 #include "scenes/middle/toward_zero.h"
+#include "scenes/twofold.h"
 
 using namespace warp;
+using polyline_rounding::EmulatedRounding;
+using polyline_rounding::sample_component;
+using twofold::Twofold;
+using twofold::two_sum;
 
 WarpPoint warp_points[kWarpPointCount] = {
     {0, 0},   {106, 0}, {213, 0},   {319, 0}, {319, 100}, {319, 199},
@@ -43,75 +52,100 @@ void animate_warp_points() {
 
 namespace {
 
-// The operations sample_polyline rounds toward zero, in the unit's own mode.
-struct UnitRounding {
-  static float div(float a, float b) {
-    // Read through volatiles so the compiler cannot work the quotient out at
-    // build time, in the default rounding mode.
-    volatile float va = a, vb = b;
-    return va / vb;
-  }
-  static long double add(long double a, long double b) { return a + b; }
-  static long double sub(long double a, long double b) { return a - b; }
-  static long double mul(long double a, long double b) { return a * b; }
-  static float to_float(long double x) { return static_cast<float>(x); }
-};
+// --- the samples in doubles ----------------------------------------------------
+//
+// The rule's arithmetic is extended precision rounded toward zero, which
+// WebAssembly has only in software. Most of it is exact: t = k step needs at
+// most 24 + 9 bits, so every sum t + step and the fraction f = t - i are exact
+// in a double as in extended precision. What is left is (b - a) f + a, narrowed
+// to a float. When b - a is exact in a double and (b - a) f has at most 64
+// bits (so extended precision holds it exactly too), the rule's result is the
+// exact value (b - a) f + a cut toward zero to a float: cutting to 64 bits and
+// then to 24 is cutting to 24, since every float is on the 64-bit grid. The
+// double form finds that float from an error-free product and sum, and leaves
+// a sample to the extended form when the exact value lies too near a float for
+// the double sum to tell which side it is on.
 
-// The same operations where the rounding mode cannot be changed.
-struct EmulatedRounding {
-  static float div(float a, float b) { return toward_zero::div(a, b); }
-  static long double add(long double a, long double b) { return toward_zero::add(a, b); }
-  static long double sub(long double a, long double b) { return toward_zero::sub(a, b); }
-  static long double mul(long double a, long double b) { return toward_zero::mul(a, b); }
-  static float to_float(long double x) { return toward_zero::to_float(x); }
-};
+// x cut toward zero to a float.
+inline float cut_to_float(double x) {
+  float f = static_cast<float>(x);
+  if (std::fabs(static_cast<double>(f)) > std::fabs(x)) f = std::bit_cast<float>(std::bit_cast<uint32_t>(f) - 1);
+  return f;
+}
 
-template <typename R>
-void sample_polyline_rounded(const WarpPoint* points, int count, int n, WarpPoint* out) {
-  const float step = R::div(static_cast<float>(count - 1), static_cast<float>(n - 1));
-  const int last_segment = count - 2;
-  long double t = 0.0L;
-  int i = 0;  // floor(t): t only grows, so the segment index only moves on
-  for (int k = 0; k < n; ++k) {
-    // An exact step (count - 1 a multiple of n - 1) would bring t to count - 1
-    // on the last sample; that sample then stays on the last segment, at its end.
-    while (i < last_segment && t >= i + 1) ++i;
-    const long double f = R::sub(t, i);
-    const WarpPoint& a = points[i];
-    const WarpPoint& b = points[i + 1];
-    out[k].x = R::to_float(R::add(R::mul(R::sub(b.x, a.x), f), a.x));
-    out[k].y = R::to_float(R::add(R::mul(R::sub(b.y, a.y), f), a.y));
-    t = R::add(t, step);
+// The fraction f (at most 33 significant bits) as f_hi + f_lo, f_hi its top
+// 22 bits and f_lo the other 11 at most (Veltkamp's split by 2^31 + 1).
+inline Twofold split_fraction(double f) {
+  const double t = 2147483649.0 * f;
+  const double hi = t - (t - f);
+  return {hi, f - hi};
+}
+
+// (b - a) f + a cut toward zero, when the double form can vouch for it. With
+// b - a exact and of at most 31 significant bits, (b - a) f has at most 64,
+// and (b - a) f_hi and (b - a) f_lo are exact in doubles.
+inline bool component_in_doubles(float a, float b, Twofold f, float* out) {
+  const Twofold d = two_sum(b, -static_cast<double>(a));
+  const uint64_t d_bits = std::bit_cast<uint64_t>(d.hi);
+  if (d.lo != 0 || (d_bits & 0x3FFFFF) != 0) return false;
+  const Twofold s = two_sum(d.hi * f.hi, a);
+  const double rest = d.hi * f.lo;
+  if (s.lo == 0 && rest == 0) {
+    *out = cut_to_float(s.hi);  // the exact value is a double
+    return true;
   }
+  // u is within 2^-51 |u| of the exact value. The low 29 bits of u's
+  // mantissa place it between two floats, in units of at least 2^-53 |u|:
+  // more than 4 units from either, and the exact value lies between the same
+  // two floats.
+  const double u = s.hi + (s.lo + rest);
+  const uint64_t place = std::bit_cast<uint64_t>(u) & 0x1FFFFFFF;
+  const uint64_t units = std::min(place, (uint64_t{1} << 29) - place);
+  if (!(std::fabs(u) >= 0x1p-100) || units <= 4) return false;
+  *out = cut_to_float(u);
+  return true;
 }
 
 }  // namespace
+
+void sample_polyline_doubles(const WarpPoint* points, int count, int n, WarpPoint* out) {
+  if (n < 2) {
+    if (n == 1) out[0] = points[0];
+    return;
+  }
+  const float step = toward_zero::div(static_cast<float>(count - 1), static_cast<float>(n - 1));
+  const int last_segment = count - 2;
+  int i = 0;
+  for (int k = 0; k < n; ++k) {
+    const double t = static_cast<double>(k) * step;  // exact
+    while (i < last_segment && t >= i + 1) ++i;
+    const double f = t - i;  // exact
+    const Twofold parts = split_fraction(f);
+    const WarpPoint& a = points[i];
+    const WarpPoint& b = points[i + 1];
+    if (!component_in_doubles(a.x, b.x, parts, &out[k].x)) {
+      out[k].x = sample_component<EmulatedRounding>(a.x, b.x, f);
+    }
+    if (!component_in_doubles(a.y, b.y, parts, &out[k].y)) {
+      out[k].y = sample_component<EmulatedRounding>(a.y, b.y, f);
+    }
+  }
+}
 
 void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out) {
   if (n < 2) {
     if (n == 1) out[0] = points[0];
     return;
   }
-  // The routine works rounding toward zero and gives the caller's mode back.
+  // Where the unit rounds toward zero in hardware (x87) the rule runs as it
+  // stands and gives the caller's mode back; elsewhere the double form.
   const int saved_rounding = std::fegetround();
   if (std::fesetround(FE_TOWARDZERO) == 0 && std::fegetround() == FE_TOWARDZERO) {
-    sample_polyline_rounded<UnitRounding>(points, count, n, out);
+    polyline_rounding::sample_polyline_rounded<polyline_rounding::UnitRounding>(points, count, n, out);
     std::fesetround(saved_rounding);
   } else {
-    // No rounding modes here: the same results from round-to-nearest steps.
-    sample_polyline_rounded<EmulatedRounding>(points, count, n, out);
+    sample_polyline_doubles(points, count, n, out);
   }
-}
-
-void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoint* out) {
-  if (n < 2) {
-    if (n == 1) out[0] = points[0];
-    return;
-  }
-  const int saved_rounding = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  sample_polyline_rounded<EmulatedRounding>(points, count, n, out);
-  std::fesetround(saved_rounding);
 }
 
 void sample_warp_edges() {

@@ -1,5 +1,7 @@
 #include "scenes/opening/blob_curve.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -7,8 +9,10 @@
 #include "driver/shared.h"
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_sprite.h"
+#include "scenes/twofold.h"
 
 using namespace blob;
+using namespace twofold;
 
 CurvePoint curve_points[kCurvePoints];
 
@@ -34,10 +38,12 @@ constexpr WideSprite wide_sprite = make_wide_sprite();
 constexpr int32_t kMaxWideCornerX = kScreenWidth - 16;
 
 // Byte arithmetic is exact here: targets are at most 63 and sprite values at
-// most 8, so a sum never leaves a byte. Written this way the compiler turns
-// each row into one vector add and one vector minimum.
-inline void saturating_add_row(uint8_t* target, const uint8_t* add, int width) {
-  for (int c = 0; c < width; ++c) {
+// most 8, so a sum never leaves a byte. Written this way, with a width known
+// at compile time and the row and the sprite declared apart, GCC and clang
+// (for WebAssembly SIMD too) turn a row into one vector add and one minimum.
+template <int kWidth>
+inline void saturating_add_row(uint8_t* __restrict target, const uint8_t* __restrict add) {
+  for (int c = 0; c < kWidth; ++c) {
     const uint8_t v = static_cast<uint8_t>(target[c] + add[c]);
     target[c] = v < kSaturation ? v : kSaturation;
   }
@@ -75,56 +81,280 @@ struct Phasor {
   }
 };
 
+// The frame's factors A, B and C, each a float, from the tick.
+struct CurveFactors {
+  float a, b, c;
+};
+
+CurveFactors extended_factors(int32_t t) {
+  const long double time = static_cast<long double>(t) * kTimeScale;
+  return {static_cast<float>(time * kInvTwoPi), static_cast<float>(sinl(time)),
+          static_cast<float>(sinl(kTwo * time))};
+}
+
 }  // namespace
 
-void build_curve_points(int32_t t) {
-  const long double time = static_cast<long double>(t) * kTimeScale;
-  const float a = static_cast<float>(time * kInvTwoPi);
-  const float c = static_cast<float>(sinl(kTwo * time));
-  const float b = static_cast<float>(sinl(time));
+void build_curve_points_extended(int32_t t) {
+  const CurveFactors f = extended_factors(t);
   // x_i = 60 sin(u a) and y_i = 40 (sin(u b) + cos(u c)) with u = i du. The
   // angles grow by du a, du b and du c from one point to the next, so the
   // three waves are turned on step by step instead of taking 2400 sines.
   // One wave per loop, so that each loop's values fit the eight extended-
   // precision registers.
   static long double wave_b_sines[kCurvePoints];
-  Phasor wave_x(static_cast<long double>(kParameterStep) * a);
+  Phasor wave_x(static_cast<long double>(kParameterStep) * f.a);
   for (int i = 0; i < kCurvePoints; ++i) {
     curve_points[i].x = static_cast<float>(kAmplitudeX * wave_x.s);
     wave_x.advance();
   }
-  Phasor wave_b(static_cast<long double>(kParameterStep) * b);
+  Phasor wave_b(static_cast<long double>(kParameterStep) * f.b);
   for (int i = 0; i < kCurvePoints; ++i) {
     wave_b_sines[i] = wave_b.s;
     wave_b.advance();
   }
-  Phasor wave_c(static_cast<long double>(kParameterStep) * c);
+  Phasor wave_c(static_cast<long double>(kParameterStep) * f.c);
   for (int i = 0; i < kCurvePoints; ++i) {
     curve_points[i].y = static_cast<float>(kAmplitudeY * (wave_b_sines[i] + wave_c.c));
     wave_c.advance();
   }
 }
 
-void rotate_points(long double angle) {
-  const float c = static_cast<float>(cosl(angle));
-  const float s = static_cast<float>(sinl(angle));
-  for (CurvePoint& p : curve_points) {
-    const long double x = p.x, y = p.y;
-    p.x = static_cast<float>(x * c - y * s);
-    p.y = static_cast<float>(x * s + y * c);
+namespace {
+
+// --- the curve and the rotation in double precision ------------------------------
+//
+// Where long double is emulated in software (WebAssembly) the extended forms
+// above cost most of a frame; where it is the x87 unit they are slower than
+// SSE2 doubles. The double forms below give the same floats, and prove it
+// value by value: each double result comes with a bound on how far it can lie
+// from the exact value, and the extended result lies even closer to it. When
+// no float rounding boundary lies within that bound, both round to the same
+// float; otherwise the frame's values are taken in extended precision after
+// all (a few frames in a hundred, at a point near zero or a boundary).
+
+// True when every value within `error` of v rounds to the same float as v:
+// no boundary between two floats' rounding intervals (a float midpoint) lies
+// within `error` of v. The low 29 bits of v's mantissa place v within the gap
+// between two floats: 2^28 is the midpoint; the one below lies 2^28 units
+// down, or 2^27 at the bottom of a binade, where the gap halves. A unit there
+// is at least |v| 2^-53. Zero and values too small for normal floats are
+// refused.
+inline bool rounds_safely(double v, double error) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int64_t place = static_cast<int64_t>(bits & 0x1FFFFFFF);
+  const int64_t to_midpoint = place >= (1 << 28) ? place - (1 << 28) : (1 << 28) - place;
+  const int64_t units = std::min(to_midpoint, place + (1 << 27));
+  const double size = std::fabs(v);
+  return size >= 0x1p-120 && static_cast<double>(units) * size * 0x1p-53 > error;
+}
+
+// For a double rounded once from an exact value that extended precision holds
+// exactly or rounds once to 64 bits: both round on to the same float unless the
+// double landed on a float midpoint (the rounding to 53 or 64 bits cannot step
+// over one, as midpoints lie on both grids) or is too small for normal floats.
+// Zero is exact in both. Integer operations only, so loops over it vectorise.
+inline bool rounds_like_extended(double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFF;
+  const bool midpoint = (bits & 0x1FFFFFFF) == 0x10000000;
+  const bool normal_float = magnitude >= (uint64_t{1023 - 120} << 52);
+  return magnitude == 0 || (normal_float & !midpoint);
+}
+
+// The float nearest to a value given in double precision within `error`, or
+// the extended form when that float is in doubt.
+template <typename Extended>
+inline float nearest_float(double v, double error, Extended extended) {
+  return rounds_safely(v, error) ? static_cast<float>(v) : extended();
+}
+
+// Ticks up to 2^29 in size times a float constant are exact in a double.
+constexpr int32_t kExactTickLimit = 1 << 29;
+
+struct TwofoldTurn {
+  Twofold c, s;
+};
+
+inline TwofoldTurn compose(const TwofoldTurn& p, const TwofoldTurn& q) {
+  return {add(mul(p.c, q.c), negate(mul(p.s, q.s))), add(mul(p.s, q.c), mul(p.c, q.s))};
+}
+
+// One wave's cos and sin of k * step, k = 0..799, in doubles. Every 32nd pair
+// is an anchor, turned on from the last in double-double from the step's own
+// cosine and sine (turn_by); the 31 pairs between are turned on from
+// their anchor in doubles.
+//
+// Error: the step's cosine and sine are within 2^-63 of the truth (2^-100
+// from the series), so 800 steps of double-double turning stay within 1e-16 at an
+// anchor before it is rounded to doubles (1.2e-16 more); each of the 31 double
+// steps adds at most 3 units of 2^-53 and 2^-53 for the step's own rounding
+// to doubles. So every pair is within 1.4e-14 of the exact cos and sin, and
+// the extended form's stepping, within 2e-16 of them, lies within 1.45e-14.
+constexpr int kAnchorEvery = 32;
+constexpr double kWaveError = 1.45e-14;
+static_assert(kWaveError > 2.2e-16 + 1.2e-16 + (kAnchorEvery - 1) * 4 * 0x1p-53 + 2e-16);
+
+struct DoubleWave {
+  alignas(16) double c[kCurvePoints];
+  alignas(16) double s[kCurvePoints];
+};
+
+// cos and sin of the step. A step up to 1/8 in size (every tick of the scene
+// and far around it: |A|, |B| and |C| stay below 1 there, du is 0.047) takes
+// ten terms of each series in double-double, within 2^-100 of the truth and
+// without the extended-precision sine, which WebAssembly emulates in
+// software; a larger one, extended precision's cosl and sinl.
+TwofoldTurn turn_by(long double step) {
+  const double x = static_cast<double>(step);  // du times a float: exact
+  if (!(std::fabs(x) <= 0.125)) return {from_long_double(cosl(step)), from_long_double(sinl(step))};
+  const Twofold x2 = two_product(x, x);
+  Twofold c = exact(1.0), s = exact(x), term_c = exact(1.0), term_s = exact(x);
+  for (int n = 1; n <= 10; ++n) {
+    term_c = divide(mul(term_c, x2), (2.0 * n - 1) * (2.0 * n));
+    term_s = divide(mul(term_s, x2), (2.0 * n) * (2.0 * n + 1));
+    if (n % 2 == 1) {
+      c = sub(c, term_c);
+      s = sub(s, term_s);
+    } else {
+      c = add(c, term_c);
+      s = add(s, term_s);
+    }
+  }
+  return {c, s};
+}
+
+// The three waves together: their chains are independent, so the unit works
+// on all three at once.
+void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
+  double step_c[3], step_s[3];
+  TwofoldTurn leap[3], anchor[3];
+  for (int w = 0; w < 3; ++w) {
+    const TwofoldTurn one = turn_by(steps[w]);
+    leap[w] = one;
+    for (int k = 1; k < kAnchorEvery; k *= 2) leap[w] = compose(leap[w], leap[w]);
+    step_c[w] = one.c.hi;
+    step_s[w] = one.s.hi;
+    anchor[w] = {{1.0, 0.0}, {0.0, 0.0}};
+  }
+  // One pair turned on by one step, in registers.
+  struct Pair {
+    double c, s;
+  };
+  const auto turn = [](Pair p, double sc, double ss) {
+    return Pair{p.c * sc - p.s * ss, p.s * sc + p.c * ss};
+  };
+  static_assert(kCurvePoints % kAnchorEvery == 0);
+  for (int base = 0; base < kCurvePoints; base += kAnchorEvery) {
+    Pair p0{anchor[0].c.hi, anchor[0].s.hi}, p1{anchor[1].c.hi, anchor[1].s.hi},
+        p2{anchor[2].c.hi, anchor[2].s.hi};
+    for (int k = base; k < base + kAnchorEvery; ++k) {
+      out[0].c[k] = p0.c;
+      out[0].s[k] = p0.s;
+      out[1].c[k] = p1.c;
+      out[1].s[k] = p1.s;
+      out[2].c[k] = p2.c;
+      out[2].s[k] = p2.s;
+      p0 = turn(p0, step_c[0], step_s[0]);
+      p1 = turn(p1, step_c[1], step_s[1]);
+      p2 = turn(p2, step_c[2], step_s[2]);
+    }
+    for (int w = 0; w < 3; ++w) anchor[w] = compose(anchor[w], leap[w]);
+  }
+}
+
+// The factors in doubles: t * kTimeScale is exact, its sines within a unit
+// of 2^-53 (glibc and musl), and t * kTimeScale * kInvTwoPi is rounded once
+// (extended precision holds it exactly).
+bool double_factors(int32_t t, CurveFactors* f) {
+  if (t <= -kExactTickLimit || t >= kExactTickLimit) return false;
+  const double time = static_cast<double>(t) * static_cast<double>(kTimeScale);
+  const double a = time * static_cast<double>(kInvTwoPi);
+  const double b = std::sin(time), c = std::sin(2.0 * time);
+  // Zero is exact in both (t = 0); rounds_safely refuses it.
+  if (t == 0) {
+    *f = {0.0f, 0.0f, 0.0f};
+    return true;
+  }
+  if (!rounds_like_extended(a) || !rounds_safely(b, 0x1p-51) || !rounds_safely(c, 0x1p-51))
+    return false;
+  *f = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)};
+  return true;
+}
+
+}  // namespace
+
+void build_curve_points(int32_t t) {
+  CurveFactors f;
+  if (!double_factors(t, &f)) {
+    build_curve_points_extended(t);
+    return;
+  }
+  static DoubleWave waves[3];
+  const long double du = kParameterStep;
+  turn_waves({du * f.a, du * f.b, du * f.c}, waves);
+  const DoubleWave &wave_x = waves[0], &wave_b = waves[1], &wave_c = waves[2];
+  // y = 40 (sin + cos) carries 80 times the waves' error, plus the sum's
+  // rounding (2^-53 of 2, times 40) and the product's (2^-53 of 80); x less.
+  // The bound used keeps a margin of 6 over that.
+  constexpr double kError = 8e-12;
+  static_assert(kError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
+  const double amplitude_x = kAmplitudeX, amplitude_y = kAmplitudeY;
+  // Point 0 is (0, 40) exactly, in both forms.
+  curve_points[0] = {0.0f, kAmplitudeY};
+  bool all_safe = true;
+  for (int i = 1; i < kCurvePoints; ++i) {
+    const double x = amplitude_x * wave_x.s[i];
+    const double y = amplitude_y * (wave_b.s[i] + wave_c.c[i]);
+    all_safe &= rounds_safely(x, kError) & rounds_safely(y, kError);
+    curve_points[i] = {static_cast<float>(x), static_cast<float>(y)};
+  }
+  if (!all_safe) build_curve_points_extended(t);
+}
+
+void rotate_points(int32_t t_angle) {
+  const long double angle = static_cast<long double>(t_angle) * kRotationRate;
+  float c, s;
+  if (t_angle > -kExactTickLimit && t_angle < kExactTickLimit && t_angle != 0) {
+    const double exact_angle = static_cast<double>(t_angle) * static_cast<double>(kRotationRate);
+    c = nearest_float(std::cos(exact_angle), 0x1p-51, [&] { return static_cast<float>(cosl(angle)); });
+    s = nearest_float(std::sin(exact_angle), 0x1p-51, [&] { return static_cast<float>(sinl(angle)); });
+  } else {
+    c = static_cast<float>(cosl(angle));
+    s = static_cast<float>(sinl(angle));
+  }
+  // Products of two floats are exact in a double and in extended precision,
+  // so x c - y s is rounded once in either. All points go through doubles
+  // first; the rare one in doubt is turned again from the saved input.
+  static CurvePoint input[kCurvePoints];
+  std::memcpy(input, curve_points, sizeof input);
+  const double dc = c, ds = s;
+  bool all_exact = true;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double x = input[i].x, y = input[i].y;
+    const double u = x * dc - y * ds;
+    const double v = x * ds + y * dc;
+    all_exact &= rounds_like_extended(u) & rounds_like_extended(v);
+    curve_points[i] = {static_cast<float>(u), static_cast<float>(v)};
+  }
+  if (all_exact) return;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    const double x = input[i].x, y = input[i].y;
+    if (!rounds_like_extended(x * dc - y * ds) || !rounds_like_extended(x * ds + y * dc)) {
+      const long double lx = input[i].x, ly = input[i].y;
+      curve_points[i] = {static_cast<float>(lx * c - ly * s), static_cast<float>(lx * s + ly * c)};
+    }
   }
 }
 
 void stamp_sprite(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
-  const int width = x <= kMaxWideCornerX ? 16 : kSpriteSize;
-  for (int r = 0; r < kSpriteSize; ++r) {
-    uint8_t* target = back_buffer + row_offsets[y + r] + x;
-    if (width == 16) {
-      saturating_add_row(target, wide_sprite.value[r], 16);
-    } else {
-      saturating_add_row(target, wide_sprite.value[r], kSpriteSize);
-    }
+  uint8_t* const frame = back_buffer;
+  if (x <= kMaxWideCornerX) {
+    for (int r = 0; r < kSpriteSize; ++r)
+      saturating_add_row<16>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
+  } else {
+    for (int r = 0; r < kSpriteSize; ++r)
+      saturating_add_row<kSpriteSize>(frame + row_offsets[y + r] + x, wide_sprite.value[r]);
   }
 }
 
@@ -133,7 +363,7 @@ void smooth_to_screen() {
 }
 
 void finish_blob_frame(int32_t t_angle) {
-  rotate_points(static_cast<long double>(t_angle) * kRotationRate);
+  rotate_points(t_angle);
   // Saturating additions of non-negative values give min(total, 63) in any
   // order. Neighbouring points overlap, and a stamp that reads bytes the one
   // before it has just written waits for them; taking every 8th point first

@@ -18,10 +18,17 @@ extern CurvePoint curve_points[kCurvePoints];
 // DAC and back_buffer all 0; leaves back_buffer all 0.
 void blob_curve_scene();
 
-// The shape of the curve at tick t, into curve_points (unrotated).
+// The shape of the curve at tick t, into curve_points (unrotated): in double
+// precision, each float checked to be the one extended precision gives,
+// falling back on build_curve_points_extended for a frame where one is in
+// doubt. The extended form turns the three waves on step by step in long
+// double; tests hold the double form to it.
 void build_curve_points(int32_t t);
-// Rotates all curve_points about the origin by angle radians.
-void rotate_points(long double angle);
+void build_curve_points_extended(int32_t t);
+// Rotates all curve_points about the origin by the angle of tick t_angle
+// (t_angle x the rotation rate), in double precision, each float checked
+// against the extended-precision rule and taken that way when in doubt.
+void rotate_points(int32_t t_angle);
 // Adds blob_sprite into back_buffer with its top-left corner at (x, y),
 // saturating at 63. A sprite that would cross a frame edge is dropped whole.
 // Relies on back_buffer holding values 0..63 only, as the stamps leave it.

@@ -32,9 +32,19 @@ void smooth_to_screen_plain() {
   }
 }
 
+void rotate_points_plain(long double angle) {
+  const float c = static_cast<float>(cosl(angle));
+  const float s = static_cast<float>(sinl(angle));
+  for (CurvePoint& p : curve_points) {
+    const long double x = p.x, y = p.y;
+    p.x = static_cast<float>(x * c - y * s);
+    p.y = static_cast<float>(x * s + y * c);
+  }
+}
+
 void draw_blob_frame_plain(int32_t t_shape, int32_t t_angle) {
-  build_curve_points(t_shape);
-  rotate_points(static_cast<long double>(t_angle) * kRotationRate);
+  build_curve_points_extended(t_shape);
+  rotate_points_plain(static_cast<long double>(t_angle) * kRotationRate);
   for (const CurvePoint& p : curve_points) {
     stamp_sprite_plain(static_cast<int32_t>(std::lrint(p.x)) + kOffsetX,
                        static_cast<int32_t>(std::lrint(p.y)) + kOffsetY);

@@ -1,8 +1,8 @@
-// The swirl band in portable C++, the same bytes as swirl_band_reference,
-// laid out so the compiler vectorises the arithmetic: per row, the ring's
-// cosine and sine are fetched pixel by pixel, then the whole row of picture
-// offsets is computed in double precision in one loop, then the bytes are
-// fetched. swirl_band uses it where SSE2 is missing.
+// The swirl band in scalar C++, the same bytes as swirl_band_plain, laid out
+// so the compiler vectorises the arithmetic: per row, the ring's cosine and
+// sine are fetched pixel by pixel, then the whole row of picture offsets is
+// computed in double precision in one loop, then the bytes are fetched.
+// swirl_band uses it where SSE2 is missing.
 //
 // Double precision gives the extended-precision result here: x * cos and
 // y * sin are products of a float and a small integer, exact in a double, so
@@ -13,15 +13,10 @@
 #include "driver/shared.h"
 #include "scenes/closing/swirl_band.h"
 
+using namespace swirl;
+
 namespace {
-constexpr int kCentreX = 160;
-constexpr int kCentreY = 100;
-constexpr int kFirstRow = 15;
-constexpr int kLastRow = 184;
 constexpr int kCentreOffset = kCentreY * kScreenWidth + kCentreX;
-// Adding and subtracting 1.5 * 2^52 leaves a double rounded to an integer,
-// to nearest with ties to even like lrint, for |value| < 2^51.
-constexpr double kRoundingShift = 6755399441055744.0;
 
 alignas(16) double ring_cosine[kSwirlRings];
 alignas(16) double ring_sine[kSwirlRings];
@@ -49,7 +44,7 @@ void compute_row_sources(double y) {
 }
 }  // namespace
 
-void swirl_band_portable() {
+void swirl_band_scalar() {
   for (int k = 0; k < kSwirlRings; ++k) {
     ring_cosine[k] = swirl_angles[k].cosine;
     ring_sine[k] = swirl_angles[k].sine;

@@ -1,33 +1,15 @@
-// The in-place smoothing pass. Each pixel's left neighbour is the value just
-// written, so a row is one dependency chain, and the last pixel of a row is the
-// left neighbour of the next row's first. Each step
+// The in-place smoothing pass with SSE2. Each pixel's left neighbour is the
+// value just written, so a row is one dependency chain, and the last pixel of
+// a row is the left neighbour of the next row's first. Each step
 //   h = max(up + left + right + down - 4, 0) >> 2
 // (which equals (s >> 2) - 1 floored at 0) shrinks any error in the incoming
-// left value by a factor of about 4, which the SSE2 form below relies on.
+// left value by a factor of about 4, which this form relies on.
 #include "driver/shared.h"
 #include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
-// The chain with its left value carried in a register: the form used where
-// SSE2 is missing.
-void smooth_heights_carried(int first_row, int last_row) {
-  uint8_t* h = buffer_b;
-  const int begin = first_row * kScreenWidth;
-  const int end = last_row * kScreenWidth + kScreenWidth;
-  int left = h[begin - 1];
-  for (int p = begin; p < end; ++p) {
-    const int s = h[p - kScreenWidth] + left + h[p + 1] + h[p + kScreenWidth];
-    const int lowered = s - 4;
-    left = (lowered > 0 ? lowered : 0) >> 2;
-    h[p] = static_cast<uint8_t>(left);
-  }
-}
-
-#if defined(__SSE2__)
 namespace {
 
 // A row is cut into 8 chunks of 40 pixels, one per 16-bit lane, and all
@@ -133,15 +115,12 @@ void smooth_row_in_lanes(uint8_t* h, int row, LaneRow above) {
 }
 
 }  // namespace
-#endif
 
-void smooth_heights(int first_row, int last_row) {
+void smooth_heights_sse2(int first_row, int last_row) {
   uint8_t* h = buffer_b;
-#if defined(__SSE2__)
   LaneRow above;
   load_lanes(h + (first_row - 1) * kScreenWidth, nullptr, above);
   for (int row = first_row; row <= last_row; ++row) smooth_row_in_lanes(h, row * kScreenWidth, above);
-#else
-  smooth_heights_carried(first_row, last_row);
-#endif
 }
+
+#endif

@@ -1,6 +1,5 @@
-// The displacement of the picture by the height field. A row's sample
-// positions are computed first, in a loop the compiler vectorises, and the
-// picture is then read with plain loads (byte gathers do not vectorise).
+// The displacement of the picture by the height field with SSE2: sixteen
+// sample positions to a vector, the bytes gathered into a vector.
 #include <cstring>
 
 #include "driver/shared.h"
@@ -8,11 +7,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace {
 
-#if defined(__SSE2__)
 // The picture byte at `at` as the top byte of the 32-bit word that ends
 // there; at >= 3, so the word starts inside the picture and never runs past
 // its last byte.
@@ -40,9 +37,6 @@ inline __m128i fetch8(const uint8_t* picture, __m128i positions) {
   const __m128i p67 = _mm_unpacklo_epi8(fetch_ending_at(picture, (b >> 32) & 0xFFFF), fetch_ending_at(picture, b >> 48));
   return _mm_unpackhi_epi32(_mm_unpacklo_epi16(p01, p23), _mm_unpacklo_epi16(p45, p67));
 }
-#endif
-
-#if defined(__SSE2__)
 // One row, sixteen pixels at a time: the positions in 16-bit lanes, then the
 // bytes gathered into a vector and stored sixteen at once (byte stores would
 // hold the loop to one pixel a cycle). A group with a position among the
@@ -63,7 +57,7 @@ inline void refract_row_sse2(const uint8_t* h, const uint8_t* picture, int row, 
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
     const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + x));
     const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + x));
-    // row + x + dy * 320 + dx, wrapping in 16 bits as the portable form does.
+    // row + x + dy * 320 + dx, wrapping in 16 bits as the scalar form does.
     const __m128i start = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(row + x)), lanes);
     const auto position = [&](__m128i ux, __m128i dx_, __m128i lx, __m128i rx, __m128i base) {
       const __m128i dy = _mm_sub_epi16(ux, dx_);
@@ -87,46 +81,16 @@ inline void refract_row_sse2(const uint8_t* h, const uint8_t* picture, int row, 
     }
   }
 }
-#endif
-
-// Picture bytes for a row's positions, one load and one store each.
-inline void fetch_row_bytes(const uint8_t* picture, const uint16_t* sample, uint8_t* out) {
-  // Four to a pass, so the loop's own count costs little beside the loads.
-  for (int x = 0; x < kScreenWidth; x += 4) {
-    out[x] = picture[sample[x]];
-    out[x + 1] = picture[sample[x + 1]];
-    out[x + 2] = picture[sample[x + 2]];
-    out[x + 3] = picture[sample[x + 3]];
-  }
-}
 
 }  // namespace
 
-void refract_picture() {
+void refract_picture_sse2() {
   // Local copies: stores through back_buffer could otherwise alias the
   // global pointers and force a reload per pixel.
   const uint8_t* const h = buffer_b;
   const uint8_t* const picture = scene_picture;
   uint8_t* const frame = back_buffer;
-#if defined(__SSE2__)
   for (int y = 15; y <= 184; ++y) refract_row_sse2(h, picture, y * kScreenWidth, frame + y * kScreenWidth);
-#else
-  // Positions are below 64000, so 16-bit arithmetic, which wraps, still gives
-  // them exactly and fits twice as many lanes in a vector.
-  uint16_t sample[kScreenWidth];
-  for (int y = 15; y <= 184; ++y) {
-    const int row = y * kScreenWidth;
-    const uint8_t* up = h + row - kScreenWidth;
-    const uint8_t* down = h + row + kScreenWidth;
-    const uint8_t* left = h + row - 1;
-    const uint8_t* right = h + row + 1;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      // row_offsets[y + dy] + x + dx, with row_offsets[r] = r * 320.
-      const uint16_t dy = static_cast<uint16_t>(up[x] - down[x]);
-      const uint16_t dx = static_cast<uint16_t>(left[x] - right[x]);
-      sample[x] = static_cast<uint16_t>(row + x + dy * kScreenWidth + dx);
-    }
-    fetch_row_bytes(picture, sample, frame + row);
-  }
-#endif
 }
+
+#endif

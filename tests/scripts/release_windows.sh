@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The Windows zip as a user gets it, run under Wine (Debian's wine64) with a
+# virtual display: scripts/release.sh builds it; unpacked, moonlark.exe
+#  - writes the whole show's frames byte for byte as the native build does
+#    (per scene: identical PNGs and identical pixels, tests/scripts/lib/compare_frames.py),
+#  - records the same WAV byte for byte, also under a non-ASCII file name,
+#    and refuses a video with a clear message (not built for Windows yet),
+#  - answers --version, --help, a bad option and frames under a file with the
+#    native exit codes,
+#  - opens its window, plays for 20 s and ends with Escape (exit 0), and with
+#    the close button (exit 0),
+#  - keeps the saved sound setup in %APPDATA%\moonlark\setup.conf and F12's
+#    screenshots in the user's Pictures\moonlark folder.
+# Usage: release_windows.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+if [[ ${1:-} == --live ]]; then
+  app=$2 source_dir=$3 failures=0
+  fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+  live() {  # label keys|close seconds-before
+    local label=$1 how=$2 wait_s=$3 pid wid code key t
+    wine "$app/moonlark.exe" --start title_cards > "$app/live.txt" 2>&1 &
+    pid=$!
+    wid=
+    for _ in $(seq 600); do
+      wid=$(timeout 3 xdotool search --name '^Moonlark$' 2>/dev/null | head -1 || true)
+      [[ -n $wid ]] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    [[ -n $wid ]] || { fail "$label: no window"; kill "$pid" 2>/dev/null; wait "$pid" || true; return; }
+    sleep "$wait_s"
+    kill -0 "$pid" 2>/dev/null || { fail "$label: the show ended by itself"; return; }
+    if [[ $how == close ]]; then
+      python3 "$source_dir/tests/scripts/lib/close_window.py" "$wid"
+    else
+      xdotool windowfocus --sync "$wid" 2>/dev/null || true
+      for key in $how; do xdotool key --window "$wid" "$key"; sleep 1; done
+    fi
+    t=$SECONDS
+    set +e
+    timeout 20 tail --pid="$pid" -f /dev/null
+    wait "$pid"; code=$?
+    set -e
+    ((code == 0)) || { fail "$label: exit $code"; cat "$app/live.txt"; }
+    echo "$label: exit $code, $((SECONDS - t)) s after the last key"
+  }
+  live "the window, 20 s of the show, then F12 and Escape" "F12 Escape" 20
+  live "the window's close button" close 3
+  # The sound setup, chosen with the keys and saved.
+  MOONLARK_TEST_KEYS="3000 Down Return 3000 Escape" wine "$app/moonlark.exe" --setup --save-setup > /dev/null 2>&1 || true
+  exit $((failures > 0))
+fi
+exe=$(realpath "$1")
+source_dir=$(realpath "$2")
+binary_dir=$3
+work=$binary_dir/release-windows
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+exec 9>"$work/.lock"
+flock 9
+source "$source_dir/scripts/lib/packages.sh"
+install_missing wine64 wine xvfb xauth xdotool unzip python3 >/dev/null
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+t0=$SECONDS
+RELEASE_BUILD_DIR=$work/build bash "$source_dir/scripts/release.sh" --only windows --out "$work/dist" > "$work/release.log" 2>&1 ||
+  { tail -30 "$work/release.log"; echo "FAIL: release.sh --only windows"; exit 1; }
+version=$(sed -n 's/^project(moonlark VERSION \([0-9][0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+zip=$work/dist/moonlark-$version-windows-x86_64.zip
+[[ -f $zip ]] || { echo "FAIL: no $zip"; exit 1; }
+echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, built in $((SECONDS - t0)) s"
+rm -rf "$work/unpacked" "$work/home" "$work/out"
+mkdir -p "$work/unpacked" "$work/home" "$work/out"
+unzip -q "$zip" -d "$work/unpacked"
+app=$work/unpacked/moonlark-$version-windows-x86_64
+for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.txt licences/libpng.txt licences/zlib.txt; do
+  [[ -f $app/$f ]] || fail "the zip has no $f"
+done
+grep -q 'ffmpeg' "$app/README.txt" || fail "README.txt does not say that video needs ffmpeg"
+
+# A Wine of its own: its own prefix and home, no audio device, no debug noise.
+export HOME=$work/home WINEPREFIX=$work/home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export SDL_AUDIODRIVER=dummy
+wine wineboot -i > /dev/null 2>&1 || true
+win() { wine "$app/moonlark.exe" "$@"; }
+winpath() { echo "Z:${1//\//\\}"; }
+
+# --- the command line ------------------------------------------------------------------
+[[ $(win --version 2>&1 | tr -d '\r') == "moonlark $version" ]] || fail "--version: $(win --version 2>&1)"
+set +e
+win --help > "$work/out/help.txt" 2>&1; help_code=$?
+win --no-such-option > /dev/null 2> "$work/out/bad.txt"; bad_code=$?
+"$exe" --no-such-option > /dev/null 2> "$work/out/bad-native.txt"; bad_native=$?
+touch "$work/out/a-file"
+win frames "$(winpath "$work/out/a-file/frames")" > /dev/null 2>&1; missing_code=$?
+set -e
+((help_code == 0)) || fail "--help exited $help_code"
+grep -q -- '--fullscreen' "$work/out/help.txt" || fail "--help printed no options"
+((bad_code == bad_native && bad_code == 2)) || fail "a bad option exited $bad_code (native: $bad_native)"
+cmp -s <(tr -d '\r' < "$work/out/bad.txt") "$work/out/bad-native.txt" || fail "a bad option's message differs from the native one"
+((missing_code == 1)) || fail "frames under a file exited $missing_code, not 1"
+echo "--version, --help (0), a bad option ($bad_code), frames under a file ($missing_code): as on Linux"
+
+# --- frames and the WAV against the native build ---------------------------------------------
+mkdir -p "$work/out/native"
+"$exe" frames "$work/out/native" > /dev/null 2>&1
+t=$SECONDS
+# A folder that does not exist yet: frames makes it.
+win frames "$(winpath "$work/out/windows")" > /dev/null 2>&1 || fail "frames exited $?"
+echo "frames of the whole show under Wine: $((SECONDS - t)) s"
+python3 "$source_dir/tests/scripts/lib/compare_frames.py" "$work/out/native" "$work/out/windows" ||
+  fail "the Windows frames differ from the native ones"
+rm -rf "$work/out/native" "$work/out/windows"
+"$exe" record "$work/out/native.wav" > /dev/null 2>&1
+mkdir -p "$work/out/Ünïcødé 目录"
+win record "$(winpath "$work/out/Ünïcødé 目录/Mélodie 月光.wav")" > /dev/null 2>&1 || fail "record .wav exited $?"
+if cmp -s "$work/out/native.wav" "$work/out/Ünïcødé 目录/Mélodie 月光.wav"; then
+  echo "record: the WAV under a non-ASCII name equals the native one ($(stat -c %s "$work/out/native.wav") bytes)"
+else
+  fail "the Windows WAV (non-ASCII name) differs from the native one, or is missing"
+fi
+set +e
+win record "$(winpath "$work/out/show.mp4")" > /dev/null 2> "$work/out/video.txt"; video_code=$?
+set -e
+((video_code == 1)) && grep -q 'cannot record a video yet' "$work/out/video.txt" && [[ ! -e $work/out/show.mp4 ]] ||
+  fail "a video name: exit $video_code, $(cat "$work/out/video.txt")"
+ls -A "$work/out" | grep -q '\.part' && fail "a temporary file was left: $(ls -A "$work/out")"
+
+# --- the live window ------------------------------------------------------------------------------
+appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/moonlark
+pictures=$WINEPREFIX/drive_c/users/$(id -un)/Pictures/moonlark
+# Wine's own processes that started without a display would keep windows
+# from opening: the live part starts with none running for this prefix.
+wineserver -w
+source "$source_dir/tests/scripts/lib/xvfb.sh"
+in_xvfb bash "$0" --live "$app" "$source_dir" || failures=$((failures + 1))
+wineserver -w
+ls "$pictures"/moonlark-*-4x3.png > /dev/null 2>&1 && echo "F12: screenshots in Pictures\\moonlark: $(ls "$pictures" | tr '\n' ' ')" ||
+  fail "no screenshot in $pictures"
+[[ -f $appdata/setup.conf ]] && echo "--save-setup: %APPDATA%\\moonlark\\setup.conf: $(grep -v '^#' "$appdata/setup.conf" | tr '\n' ' ')" ||
+  fail "no setup.conf in $appdata"
+
+((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
+echo "windows release under Wine: ok"
