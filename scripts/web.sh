@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the show for the browser into web/dist/ (index.html, app.js,
-# moonlark.js, moonlark.wasm, with the data files built in) and serves it on
-# 127.0.0.1.
+# Builds the show for the browser (index.html, app.js, moonlark.js,
+# moonlark.wasm, with the data files built in) and serves it on 127.0.0.1.
+# Before it installs anything or adds an apt source it says so.
 #
 # usage: bash scripts/web.sh [--build-only] [--tests] [--port N] [--out DIR]
 #   --build-only  build, do not serve
 #   --tests       also build the core's unit tests for Node.js
 #   --port N      serve on port N (default: 8000)
-#   --out DIR     put the page in DIR (default: web/dist)
-# WEB_BUILD_DIR sets the build directory (default: build-web), MOONLARK_DATA_DIR
-# where ember.cmp and moonlark.xm are taken from (default: data).
+#   --out DIR     put the page in DIR (default: ~/.cache/moonlark/web/dist)
+# Nothing is written into the source tree unless --out or WEB_BUILD_DIR point
+# there. WEB_BUILD_DIR sets the build directory (default:
+# ~/.cache/moonlark/web/build; $XDG_CACHE_HOME in place of ~/.cache when set),
+# MOONLARK_DATA_DIR where ember.cmp and moonlark.xm are taken from (default: data).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +19,10 @@ root=$PWD
 build_only=0
 tests=OFF
 port=8000
-out=$root/web/dist
+cache=${XDG_CACHE_HOME:-}
+[[ $cache == /* ]] || cache=${HOME:?web.sh: HOME is not set; give --out and WEB_BUILD_DIR}/.cache
+cache=$cache/moonlark/web
+out=$cache/dist
 while (($#)); do
   case $1 in
     --build-only) build_only=1 ;;
@@ -35,19 +40,40 @@ if ! [[ $port =~ ^[0-9]+$ ]] || ((port < 1 || port > 65535)); then
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-build=${WEB_BUILD_DIR:-$root/build-web}
+build=${WEB_BUILD_DIR:-$cache/build}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
 # --- tools ------------------------------------------------------------------------------
 source "$root/scripts/lib/packages.sh"
-install_missing emscripten dpkg-dev g++ cmake python3
+web_packages=(emscripten dpkg-dev g++ cmake python3)
 # emcc runs its JavaScript parts with the machine's Node.js, which finds
 # Debian's node modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 
 # --- libxmp's source, from Debian's own source package --------------------------------------
 xmp=$build/libxmp
+
+# Say what will change on this machine before changing it.
+mapfile -t missing < <(missing_packages "${web_packages[@]}")
+sources=()
+if [[ ! -f $xmp/src/player.c ]] && ! _has_deb_src; then
+  sources+=(/etc/apt/sources.list.d/moonlark-deb-src.sources)
+  [[ -f /etc/apt/sources.list ]] && sources+=(/etc/apt/sources.list.d/moonlark-deb-src.list)
+fi
+if ((${#missing[@]} || ${#sources[@]})); then
+  echo "web.sh: first, this changes the system (as root):" >&2
+  if ((${#missing[@]})); then echo "  - installs with apt-get: ${missing[*]}" >&2; fi
+  if ((${#sources[@]})); then cat >&2 <<MSG
+  - adds to apt's sources: ${sources[*]}
+    (deb-src entries mirroring this machine's Debian entries) and runs apt-get update,
+    so that 'apt-get source libxmp' fetches the libxmp source the page is built with;
+    delete them afterwards if you do not want them
+MSG
+  fi
+fi
+install_missing "${web_packages[@]}"
+
 if [[ ! -f $xmp/src/player.c ]]; then
   fetch_source libxmp "$xmp" || { echo "web.sh: no libxmp source" >&2; exit 1; }
   [[ -f $xmp/src/player.c ]] || { echo "web.sh: no libxmp source in $xmp" >&2; exit 1; }
