@@ -2,10 +2,13 @@
 // same bytes; a failure names the earliest frame that failed, stops the
 // rest, and says how far the frames are whole. And the frames command as a
 // terminal's user sees it: a progress bar, then one line of summary.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +80,13 @@ TEST(FrameWriter, AFailureNamesTheEarliestFrameAndStopsTheRest) {
 // progress bar, then ends with the summary line.
 TEST(FramesCommand, ShowsProgressOnATerminalAndEndsWithASummary) {
   if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "script(1) is not installed";
+  // A root without /dev/pts mounted (a bare chroot) has no pseudo-terminals:
+  // the master may open, but its terminal end has no name to open.
+  const int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  const bool have_pty = pty >= 0 && grantpt(pty) == 0 && unlockpt(pty) == 0 && ptsname(pty) &&
+                        access(ptsname(pty), F_OK) == 0;
+  if (pty >= 0) close(pty);
+  if (!have_pty) GTEST_SKIP() << "no pseudo-terminal here (is /dev/pts mounted?)";
   TempDir out;
   const std::string dir = out.file("new/frames");
   const std::string cmd = "script -qfec '" + std::string(MOONLARK_EXE) + " frames " + dir + " --to 1500' /dev/null";

@@ -61,11 +61,23 @@ ln -sf "$work/data/ember.cmp" "$work/missing/deeper/000002.png"
 run "frames onto a link, refused" 1 "$exe" frames "$work/missing/deeper" --to 3
 run "frames --no-clobber onto earlier frames, refused" 1 "$exe" frames "$work/missing/deeper" --to 1 -n
 # Stopped part way: the writer threads and the show end, nothing leaks.
+# The signal goes as soon as the run has written something into
+# $work/stopped (its first frame or its private temporary), so that even on a
+# fast machine it arrives while the run is at work; at most after the seconds
+# given.
 stop_after() {  # label signal seconds expected command...
   local label=$1 sig=$2 wait_s=$3 expected=$4; shift 4
+  mkdir -p "$work/stopped"
+  touch "$work/stop-marker"
+  sleep 0.01
   env --default-signal=INT "$@" > "$work/out" 2> "$work/err" &
-  local pid=$!
-  sleep "$wait_s"
+  local pid=$! waited=0
+  while ((waited < wait_s * 50)) && kill -0 "$pid" 2> /dev/null &&
+    [[ -z $(find "$work/stopped" -mindepth 1 -newer "$work/stop-marker" -print -quit) ]]; do
+    sleep 0.02
+    waited=$((waited + 1))
+  done
+  sleep 0.2
   kill -s "$sig" "$pid" 2> /dev/null || true
   set +e
   wait "$pid"
