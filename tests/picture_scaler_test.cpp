@@ -1,11 +1,13 @@
 // The presenter's own scaling at 1440x1080 (a 1920x1080 screen at 4:3):
 // sharp gives every source column the same width, blending only one output
 // pixel at each edge; nearest is the picture Moonlark always showed.
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/live/picture_scaler.h"
+#include "platform/live/presenter.h"
 
 namespace {
 
@@ -151,6 +153,29 @@ TEST(PictureScaler, BlendedRowsMixTheTwoRowsByTheirWeight) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+TEST(IntegerScale, EveryRowAndColumnHasTheSameWholeSize) {
+  struct Case { int w, h, kx, ky; };
+  for (Case c : {Case{1600, 1200, 5, 6}, Case{960, 720, 3, 3}, Case{1920, 1080, 5, 5}, Case{1280, 1024, 4, 5},
+                 Case{320, 200, 1, 1}, Case{3840, 2160, 10, 10}}) {
+    Rect r = picture_rect(c.w, c.h, ScaleMode::kInteger);
+    EXPECT_EQ(r.w, 320 * c.kx) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, 200 * c.ky) << c.w << "x" << c.h;
+    EXPECT_LE(r.w, c.w);
+    EXPECT_LE(r.h, c.h);
+    // The rows' heights and the columns' widths as the scaler draws them.
+    for (auto [source, out, k] : {std::tuple{200, r.h, c.ky}, std::tuple{320, r.w, c.kx}}) {
+      AxisSamples s = axis_samples(source, out, ScaleFilter::kNearest);
+      std::vector<int> size(source, 0);
+      for (int i : s.index) ++size[i];
+      for (int n : size) EXPECT_EQ(n, k) << c.w << "x" << c.h;
+    }
+  }
+  // Too small for 320x200: the 4:3 fit.
+  Rect small = picture_rect(300, 225, ScaleMode::kInteger);
+  EXPECT_EQ(small.w, 300);
+  EXPECT_EQ(small.h, 225);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <SDL.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,19 @@ bool LiveBackend::open(std::string* error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int scale = options_.scale < 1 ? 1 : options_.scale;
+  // A window larger than the screen would open partly off it: the largest
+  // whole scale that fits the display's usable area (without the panels).
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    int fits = std::min(usable.w / 320, usable.h / 240);
+    if (fits < 1) fits = 1;
+    if (scale > fits) {
+      print_note("--scale %d (%dx%d) does not fit the display's usable area (%dx%d); the window opens at "
+                 "--scale %d (%dx%d)",
+                 scale, 320 * scale, 240 * scale, usable.w, usable.h, fits, 320 * fits, 240 * fits);
+      scale = fits;
+    }
+  }
   SDL_Window* window = SDL_CreateWindow("Moonlark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         320 * scale, 240 * scale, flags);
   if (!window) {
@@ -303,6 +317,13 @@ void LiveBackend::handle_mouse(int x, int y, bool pressed, bool moved) {
   viewer_.request_seek(timeline_frame_at(px, l.bar.x, l.bar.w, outline), false);
 }
 
+std::string LiveBackend::overlay_key(const OverlayView* overlay) {
+  if (!overlay) return "";
+  // What the viewer sees of it: the texts and the opacity in 256 steps.
+  return overlay->left + '|' + overlay->title + '|' + overlay->right + '|' +
+         std::to_string(std::lround(overlay->opacity * 255));
+}
+
 const OverlayView* LiveBackend::overlay_now() {
   double now = ms_since(run_start_);
   double opacity = viewer_.paused() ? 1.0 : overlay_opacity(now, overlay_until_ms_);
@@ -363,6 +384,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   Clock::time_point last_present = Clock::now();
   bool shown_valid = false;
   bool overlay_was_shown = false;
+  std::string shown_overlay_key;
   while (!demo_done_.load()) {
     handle_events();
     int64_t position = -1;
@@ -374,6 +396,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
       bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0;
       if (!same || redraw_needed_ || overlay || overlay_was_shown) {
         presenter_.present(frame, options_.scale_mode, overlay);  // waits for the refresh (vsync)
+        shown_overlay_key = overlay_key(overlay);
         shown = frame;
         shown_valid = true;
         redraw_needed_ = false;
@@ -392,12 +415,20 @@ int LiveBackend::run(const std::function<int()>& demo) {
       ++frames_presented_;
     } else if (shown_valid && (redraw_needed_ || overlay_was_shown)) {
       // The window was exposed or resized, or the overlay changes over a
-      // frame that holds (paused, or a card held).
+      // frame that holds (paused, or a card held). An overlay that shows the
+      // same as before is not drawn again: a paused show costs nothing.
       const OverlayView* overlay = overlay_now();
-      presenter_.present(shown, options_.scale_mode, overlay);
+      std::string key = overlay_key(overlay);
+      if (redraw_needed_ || key != shown_overlay_key) {
+        presenter_.present(shown, options_.scale_mode, overlay);
+        shown_overlay_key = key;
+      } else if (viewer_.paused()) {
+        SDL_WaitEventTimeout(nullptr, 50);
+      } else {
+        SDL_Delay(1);
+      }
       redraw_needed_ = false;
       overlay_was_shown = overlay != nullptr;
-      if (overlay && viewer_.paused()) SDL_Delay(30);  // a paused overlay changes only with input
     } else {
       // Paused with nothing to redraw: wait for input, not a busy poll.
       if (viewer_.paused()) SDL_WaitEventTimeout(nullptr, 50);

@@ -105,6 +105,7 @@ class LiveBackend : public Backend {
   void show_overlay(double seconds);
   // The overlay as it is now (main thread), or nullptr when hidden.
   const OverlayView* overlay_now();
+  static std::string overlay_key(const OverlayView* overlay);
   // Demo thread: the clock and the music go on from the frame shown.
   void resume_after_pause();
   void toggle_fullscreen();

@@ -10,19 +10,35 @@
 #include "platform/dac.h"
 #include "platform/messages.h"
 
+bool integer_scales(int out_w, int out_h, int* kx, int* ky) {
+  const int most_x = out_w / 320, most_y = out_h / 200;
+  if (most_x < 1 || most_y < 1) return false;
+  // The widest whole column width that fits, each row the whole number of
+  // output rows nearest to 1.2 times it (4:3) that fits; where the rows
+  // cannot be as tall as the columns are wide, the columns narrow too.
+  int x = most_x, y = 1;
+  for (;; --x) {
+    y = std::min(most_y, static_cast<int>(std::lround(1.2 * x)));
+    if (y >= x || x == 1) break;
+  }
+  *kx = x;
+  *ky = y < 1 ? 1 : y;
+  return true;
+}
+
 Rect picture_rect(int out_w, int out_h, ScaleMode mode) {
   Rect r{0, 0, out_w, out_h};
   if (mode == ScaleMode::kStretch) return r;
   if (mode == ScaleMode::kInteger) {
-    int k = out_w / 320 < out_h / 240 ? out_w / 320 : out_h / 240;
-    if (k >= 1) {
-      r.w = 320 * k;
-      r.h = 240 * k;
+    int kx = 0, ky = 0;
+    if (integer_scales(out_w, out_h, &kx, &ky)) {
+      r.w = 320 * kx;
+      r.h = 200 * ky;
       r.x = (out_w - r.w) / 2;
       r.y = (out_h - r.h) / 2;
       return r;
     }
-    // Smaller than 320x240: fall back to the aspect-correct fit.
+    // Smaller than 320x200: fall back to the aspect-correct fit.
   }
   if (static_cast<int64_t>(out_w) * 3 > static_cast<int64_t>(out_h) * 4) {
     r.h = out_h;

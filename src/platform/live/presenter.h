@@ -13,7 +13,7 @@
 
 enum class ScaleMode {
   kAspect,   // largest 4:3 rectangle that fits, centred
-  kInteger,  // largest whole multiple of 320x240 that fits (rows scaled 6:5)
+  kInteger,  // every source pixel kx x ky output pixels, whole numbers (integer_scales)
   kStretch,  // fill the window
 };
 
@@ -21,6 +21,12 @@ struct Rect {
   int x, y, w, h;
 };
 
+// --integer-scale: each source pixel becomes kx output columns by ky output
+// rows, both whole numbers: kx the largest that fits, ky the whole number
+// nearest 1.2 kx (the 4:3 shape) that fits, and kx smaller when ky cannot
+// reach it, so pixels are never wider than tall (1600x1200: 5 x 6, the exact
+// 4:3; 960x720: 3 x 3; 1920x1080: 5 x 5). False when 320x200 does not fit.
+bool integer_scales(int out_w, int out_h, int* kx, int* ky);
 // Where the picture goes in an output of out_w x out_h pixels.
 Rect picture_rect(int out_w, int out_h, ScaleMode mode);
 
