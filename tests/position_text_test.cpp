@@ -182,3 +182,20 @@ TEST(ShowPosition, SpansAreCheckedAgainstTheShowWithTheValidRangeInTheMessage) {
 }
 
 }  // namespace
+
+// The time the window's overlay and the web page show for a frame is one
+// people can type back (--start, ?t=): it must name that same frame, for
+// every frame of the show.
+TEST(ShowPosition, EveryShownTimeReadsBackAsItsFrame) {
+  char text[32];
+  format_show_time(0, text, sizeof text);
+  EXPECT_STREQ(text, "0:00.00");
+  format_show_time(4550, text, sizeof text);
+  EXPECT_STREQ(text, "1:05.00");
+  for (int64_t frame = 0; frame < kShowFrames; ++frame) {
+    format_show_time(frame, text, sizeof text);
+    int64_t read = -2;
+    ASSERT_EQ(read_show_position(text, BareNumber::kSeconds, false, &read), "") << text;
+    ASSERT_EQ(read, frame) << text;
+  }
+}

@@ -38,7 +38,9 @@ int64_t frame_offset_of_phase(int phase) {
 
 void format_show_time(int64_t frame, char* out, size_t size) {
   if (frame < 0) frame = 0;
-  // Hundredths from the exact tick rate, in integers: 100 * frame * 17045 / 1193182.
-  long long hundredths = static_cast<long long>(frame) * 1704500 / 1193182;
+  // At 70 frames a second, as every time people write is read
+  // (driver/position_text.h), to the nearest hundredth: a frame lasts more
+  // than a hundredth, so the text reads back as the same frame.
+  long long hundredths = (static_cast<long long>(frame) * 100 + 35) / 70;
   std::snprintf(out, size, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }

@@ -9,21 +9,6 @@
 
 #include "platform/frame_writer.h"
 
-namespace {
-
-bool is_frame_name(const char* name, int64_t* index) {
-  if (std::strlen(name) != 10 || std::strcmp(name + 6, ".png") != 0) return false;
-  int64_t n = 0;
-  for (int i = 0; i < 6; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    n = n * 10 + (name[i] - '0');
-  }
-  *index = n;
-  return true;
-}
-
-}  // namespace
-
 bool make_directories(const std::string& path, std::string* error) {
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);

@@ -4,11 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // mkdir -p: `path` and its missing parents (mode 0777 under the umask).
 // False with a reason if a part is not a directory or cannot be made.
 bool make_directories(const std::string& path, std::string* error);
+
+// True for a frame's file name, exactly six digits and ".png", with its number.
+inline bool is_frame_name(std::string_view name, int64_t* index) {
+  if (name.size() != 10 || name.substr(6) != ".png") return false;
+  int64_t n = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    n = n * 10 + (name[i] - '0');
+  }
+  *index = n;
+  return true;
+}
 
 struct OldFrames {
   std::vector<int64_t> frames;  // the numbers of the NNNNNN.png files, in order

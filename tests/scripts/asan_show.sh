@@ -19,17 +19,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=98
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+judge() {  # label code expected: the exit status, and no sanitizer report
+  local label=$1 code=$2 expected=$3
+  if [[ $code -ne $expected ]] || grep -E -q 'Sanitizer|runtime error' "$work/err"; then
+    echo "FAIL: $label: exit $code (expected $expected)"; head -60 "$work/err"; failed=1
+  else
+    echo "$label: exit $code, no report"
+  fi
+}
 run() {  # label expected_code command...
   local label=$1 expected=$2; shift 2
   set +e
   "$@" > "$work/out" 2> "$work/err"
   local code=$?
   set -e
-  if [[ $code -ne $expected ]] || grep -E -q 'Sanitizer|runtime error' "$work/err"; then
-    echo "FAIL: $label: exit $code (expected $expected)"; head -60 "$work/err"; failed=1
-  else
-    echo "$label: exit $code, no report"
-  fi
+  judge "$label" "$code" "$expected"
 }
 
 mkdir "$work/frames"
@@ -83,11 +87,7 @@ stop_after() {  # label signal seconds expected command...
   wait "$pid"
   local code=$?
   set -e
-  if [[ $code -ne $expected ]] || grep -E -q 'Sanitizer|runtime error' "$work/err"; then
-    echo "FAIL: $label: exit $code (expected $expected)"; head -60 "$work/err"; failed=1
-  else
-    echo "$label: exit $code, no report"
-  fi
+  judge "$label" "$code" "$expected"
 }
 stop_after "frames stopped by SIGTERM" TERM 2 143 "$exe" frames "$work/stopped"
 stop_after "record .wav stopped by SIGINT" INT 2 130 "$exe" record "$work/stopped/show.wav"

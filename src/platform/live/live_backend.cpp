@@ -335,8 +335,9 @@ const OverlayView* LiveBackend::overlay_now() {
   }
   if (outline.frames == 0) return nullptr;
   auto time_of = [](int64_t frame) {
-    // At 70 frames a second, as --start and record --from read a time.
-    long long hundredths = static_cast<long long>(frame) * 100 / 70;
+    // At 70 frames a second, as --start and record --from read a time, to
+    // the nearest hundredth, so the time shown reads back as this frame.
+    long long hundredths = (static_cast<long long>(frame) * 100 + 35) / 70;
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
     return std::string(text);

@@ -12,21 +12,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool is_frame_name(const std::string& name, int64_t* index) {
-  if (name.size() != 10 || name.compare(6, 4, ".png") != 0) return false;
-  int64_t n = 0;
-  for (int i = 0; i < 6; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    n = n * 10 + (name[i] - '0');
-  }
-  *index = n;
-  return true;
-}
-
-}  // namespace
-
 bool make_directories(const std::string& path, std::string* error) {
   std::error_code ec;
   fs::create_directories(native_path(path), ec);
