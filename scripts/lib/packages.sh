@@ -41,11 +41,29 @@ install_missing() {
 _has_deb_src() {
   grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
 }
+# Several scripts (the web page's and the Windows build, run side by side by
+# the tests) may get here at once: one lock, so none of them asks apt for a
+# source before the lists that hold it are read, nor runs apt-get update
+# while another holds apt's lock.
 enable_deb_src() {
-  _has_deb_src && return 0
-  echo "adding Debian source entries (deb-src) for apt-get source" >&2
+  local lock=${TMPDIR:-/tmp}/moonlark-deb-src.lock
+  (
+    flock 9
+    _add_deb_src
+  ) 9> "$lock"
+}
+_add_deb_src() {
+  if _has_deb_src && apt-cache showsrc --only-source zlib 2> /dev/null | grep -q '^Version:'; then
+    return 0
+  fi
   local sudo_cmd=() tmp f
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  if _has_deb_src; then
+    # The entries are there but apt has not read them yet.
+    "${sudo_cmd[@]}" apt-get update -qq
+    return 0
+  fi
+  echo "adding Debian source entries (deb-src) for apt-get source" >&2
   tmp=$(mktemp -d)
   for f in /etc/apt/sources.list.d/*.sources; do
     [[ -f $f && $f != */moonlark-deb-src.sources ]] || continue

@@ -170,13 +170,17 @@ started+=("$pid")
 sleep 3
 kill -9 "$pid"
 wait "$pid" 2> /dev/null || true
-for _ in $(seq 50); do
+# Each worker is told by the kernel (its parent-death signal), stops its
+# ffmpeg and removes its segment; on a loaded machine with a worker per core
+# that takes a few seconds.
+for _ in $(seq 150); do
   [[ -z $(processes_in "$dir") ]] && break
   sleep 0.1
 done
 left=$(processes_in "$dir")
 if [[ -n $left ]]; then
-  fail "record SIGKILL: the workers or their ffmpeg outlived the main process"
+  fail "record SIGKILL: the workers or their ffmpeg outlived the main process by 15 s"
+  ps -o pid,ppid,stat,etime,args -p "$(echo $left | tr ' ' ',')" || true
   for p in $left; do kill -9 "$p" 2> /dev/null || true; done
 else
   echo "record SIGKILL: no worker outlived it"
