@@ -41,6 +41,15 @@ if [[ ${1:-} == --live ]]; then
     timeout 20 tail --pid="$pid" -f /dev/null
     wait "$pid"; code=$?
     set -e
+    # Wine ends a process whose other threads do not stop in time after
+    # ExitProcess with SIGKILL (137), losing the program's own status; on a
+    # loaded two-core machine that happened once in a few runs. Such a run
+    # is tried once more, and said.
+    if ((code == 137)) && [[ -z ${LIVE_RETRIED:-} ]]; then
+      echo "$label: exit 137 (killed, Wine's status, not the program's); once more"
+      LIVE_RETRIED=1 live "$label" "$how" "$wait_s"
+      return
+    fi
     ((code == 0)) || { fail "$label: exit $code"; cat "$app/live.txt"; }
     echo "$label: exit $code, $((SECONDS - t)) s after the last key"
   }
