@@ -15,6 +15,7 @@
 #include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -46,18 +47,6 @@ void prepare(OfflineBackend& backend) {
   backend.set_quiet(true);
 }
 
-int run(OfflineBackend& backend, const ShowStart& start = ShowStart{}) {
-  set_backend(&backend);
-  int code = 0;
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  set_backend(nullptr);
-  return code;
-}
-
 // Every frame of a whole show, by position.
 const std::vector<FramePrint>& whole_show() {
   static std::vector<FramePrint> prints = [] {
@@ -65,7 +54,7 @@ const std::vector<FramePrint>& whole_show() {
     OfflineBackend backend;
     prepare(backend);
     backend.on_frame = [&](const OfflineFrame& f) { out.push_back(print_of(f)); };
-    run(backend);
+    run_demo(backend);
     return out;
   }();
   return prints;
@@ -116,7 +105,7 @@ std::vector<Outcome> seek_through(const std::vector<int64_t>& targets, int hold 
     }
     outcomes.push_back({t, f.show_frame, ok});
   };
-  run(backend);
+  run_demo(backend);
   return outcomes;
 }
 

@@ -79,11 +79,11 @@ std::vector<uint8_t> tiny_xm_module() {
   return m;
 }
 
-int run_demo(Backend& backend) {
+int run_demo(Backend& backend, const ShowStart& start) {
   set_backend(&backend);
   int code = 0;
   try {
-    demo_main();
+    demo_main_at(start);
   } catch (const ProgramExit& e) {
     code = e.code;
   }
