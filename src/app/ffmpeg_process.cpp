@@ -72,6 +72,11 @@ void close_fd(int* fd) {
 
 }  // namespace
 
+std::string ffmpeg_missing_message() {
+  return "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or write a .wav file, which "
+         "needs no ffmpeg";
+}
+
 bool program_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (!path) return false;
@@ -129,7 +134,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
     close_fd(&picture_fd_);
     close_fd(&stderr_fd_);
     if (rc == ENOENT)
-      *error = program + " was not found on PATH; install it (Debian: apt install ffmpeg), or write a .wav file, which needs no ffmpeg";
+      *error = ffmpeg_missing_message();
     else
       *error = "cannot start " + program + ": " + std::strerror(rc);
     return false;

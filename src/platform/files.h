@@ -23,6 +23,9 @@ size_t last_separator(const std::string& path);
 // Opens for reading without waiting (a FIFO never blocks the open). A
 // descriptor, or -1 with errno.
 int open_for_reading(const std::string& path);
+// "" when `path` is a directory we can look in, else what it is instead
+// ("does not exist", "is not a directory", the system's reason).
+std::string not_a_directory(const std::string& path);
 // True if anything is under the name, a link that leads nowhere included.
 bool name_exists(const std::string& path);
 // Creates the file `path_prefix` + six random characters, exclusively,
