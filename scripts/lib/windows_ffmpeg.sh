@@ -6,11 +6,12 @@
 # back; the scale, pad and setsar filters). One static program, no DLLs.
 # Kept in the same cache as the Windows libraries (scripts/lib/windows_deps.sh),
 # one folder per set of versions (the two sources, the compiler, this file).
-# usage: source scripts/lib/packages.sh scripts/lib/windows_ffmpeg.sh
+# usage: source scripts/lib/packages.sh scripts/lib/windows_ffmpeg.sh (which sources windows_deps.sh)
 #        dir=$(windows_ffmpeg)   # builds it if missing, prints the folder of ffmpeg.exe
 # MOONLARK_CACHE_DIR says where the cache is, as for windows_deps.
 
 _windows_ffmpeg_file=${BASH_SOURCE[0]}
+source "$(dirname "$_windows_ffmpeg_file")/windows_deps.sh"
 
 windows_ffmpeg_key() {
   local dscs compiler
@@ -21,28 +22,20 @@ windows_ffmpeg_key() {
 
 windows_ffmpeg() {
   install_missing mingw-w64 nasm dpkg-dev make pkg-config >&2
-  local jobs cache key prefix work cross=x86_64-w64-mingw32
-  jobs=$(nproc)
-  ((jobs > 8)) && jobs=8
-  cache=${MOONLARK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/moonlark}
+  local jobs key prefix work cross=x86_64-w64-mingw32
+  jobs=$(windows_jobs)
   key=$(windows_ffmpeg_key) || return 1
-  prefix=$cache/windows-ffmpeg/$key
-  if [[ -f $prefix/.complete ]]; then
-    echo "$prefix/bin"
-    return 0
-  fi
-  echo "building a Windows ffmpeg.exe from Debian's sources into $prefix" >&2
-  rm -rf "$prefix"
+  prefix=$(windows_cache_prefix windows-ffmpeg "$key")
+  windows_cache_ready "$prefix" "a Windows ffmpeg.exe" && { echo "$prefix/bin"; return 0; }
   work=$prefix.work
-  rm -rf "$work"
-  mkdir -p "$work" "$prefix/bin"
+  mkdir -p "$prefix/bin"
   local t0=$SECONDS
   {
     fetch_source x264 "$work/x264" &&
-      (cd "$work/x264" && ./configure --host=$cross --cross-prefix=$cross- --prefix="$work/x264-install" \
+      (cd "$work/x264" && CC=$cross-gcc-posix ./configure --host=$cross --cross-prefix=$cross- --prefix="$work/x264-install" \
         --enable-static --disable-cli --disable-opencl --disable-lavf --disable-swscale --disable-ffms \
         --disable-gpac --disable-lsmash &&
-        make -j"$jobs" CC=$cross-gcc-posix && make install) >"$work/x264.log" 2>&1 &&
+        make -j"$jobs" && make install) >"$work/x264.log" 2>&1 &&
       fetch_source ffmpeg "$work/ffmpeg" &&
       (cd "$work/ffmpeg" && PKG_CONFIG_LIBDIR="$work/x264-install/lib/pkgconfig" PKG_CONFIG_PATH= ./configure \
         --enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=$cross- \

@@ -54,6 +54,11 @@ class FfmpegProcess {
   void close_picture();
   void join_stderr();
   std::string exit_description(int status) const;
+  // Adds to the end of ffmpeg's messages that is kept.
+  void keep_stderr(const char* bytes, size_t count);
+  // Why ffmpeg failed: it stopped reading (it exited with 0 before the
+  // pictures were all written) or `exit_text`, with the end of its messages.
+  std::string failure_message(bool exited_zero, const std::string& exit_text) const;
 
 #ifdef _WIN32
   void* process_ = nullptr;  // HANDLE

@@ -21,8 +21,6 @@
 
 namespace {
 
-// Keeps this much of ffmpeg's messages for the failure report.
-constexpr size_t kStderrTailBytes = 4096;
 // A few pictures in the pipe, so the show and the encoder each keep working.
 constexpr DWORD kPipeBytes = 1 << 20;
 
@@ -182,8 +180,7 @@ void FfmpegProcess::stderr_loop() {
     }
     DWORD n = 0;
     if (!ReadFile(stderr_pipe_, buffer, sizeof buffer, &n, nullptr) || n == 0) break;
-    stderr_tail_.append(buffer, n);
-    if (stderr_tail_.size() > kStderrTailBytes) stderr_tail_.erase(0, stderr_tail_.size() - kStderrTailBytes);
+    keep_stderr(buffer, n);
   }
   close_handle(&stderr_pipe_);
 }
@@ -214,12 +211,7 @@ bool FfmpegProcess::finish(std::string* error) {
   close_handle(&process_);
   join_stderr();
   const bool ok = status == 0 && !picture_failed_;
-  if (!ok) {
-    *error = status == 0 ? "ffmpeg stopped reading its input" : exit_description(static_cast<int>(status));
-    std::string tail = stderr_tail_;
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
-    if (!tail.empty()) *error += ":\n" + tail;
-  }
+  if (!ok) *error = failure_message(status == 0, exit_description(static_cast<int>(status)));
   return ok;
 }
 
