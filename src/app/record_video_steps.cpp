@@ -66,9 +66,15 @@ bool create_video_files(const RecordPlan& plan, const std::string& output, int64
     s.end = k + 1 < count ? expected * (k + 1) / count : plan.end_frame >= 0 ? expected : -1;
     if (!s.file.create(dir + "moonlark-segment-" + std::to_string(k), Replace::kAllowed, error)) return false;
   }
-  return files->wav.create(dir + "moonlark-sound", Replace::kAllowed, error) &&
-         files->audio.create(dir + "moonlark-audio", Replace::kAllowed, error) &&
-         files->list.create(dir + "moonlark-segments", Replace::kAllowed, error);
+  if (!files->wav.create(dir + "moonlark-sound", Replace::kAllowed, error) ||
+      !files->audio.create(dir + "moonlark-audio", Replace::kAllowed, error) ||
+      !files->list.create(dir + "moonlark-segments", Replace::kAllowed, error))
+    return false;
+  // ffmpeg opens what it writes to replace its contents.
+  for (const Segment& s : files->segments) unhide_file(s.file.temp_path());
+  unhide_file(files->audio.temp_path());
+  unhide_file(output);
+  return true;
 }
 
 bool start_sound(const RecordOptions& options, const RecordPlan& plan, const VideoFiles& files,

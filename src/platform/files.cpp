@@ -53,6 +53,14 @@ std::string not_a_directory(const std::string& path) {
   return fs::is_directory(st) ? "" : "is not a directory";
 }
 
+void unhide_file(const std::string& path) {
+#ifdef _WIN32
+  SetFileAttributesW(native_path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  (void)path;
+#endif
+}
+
 bool name_exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(native_path(path), ec));

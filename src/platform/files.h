@@ -35,6 +35,11 @@ int create_private_file(const std::string& path_prefix, std::string* path_out);
 // Renames `from` over `to`, replacing `to` if it exists. False with errno.
 bool replace_file(const std::string& from, const std::string& to);
 bool remove_file(const std::string& path);
+// Lets another program open the file to replace what it holds: on Windows a
+// hidden file (as our temporaries are) cannot be opened that way
+// (CREATE_ALWAYS, the C runtime's O_TRUNC), so it is made visible; nothing
+// elsewhere.
+void unhide_file(const std::string& path);
 // Makes the directories above `path` that are missing, private to the user.
 bool make_parent_directories(const std::string& path, std::string* error);
 // Writes all of `bytes` at offset `at` (or at the current position when

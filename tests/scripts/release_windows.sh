@@ -93,6 +93,11 @@ for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.tx
 done
 grep -q 'ffmpeg' "$app/README.txt" || fail "README.txt does not say that video needs ffmpeg"
 
+# The Windows ffmpeg.exe, from the user's cache (before HOME is Wine's).
+t=$SECONDS
+ffmpeg_dir=$(windows_ffmpeg) || { fail "no Windows ffmpeg.exe"; ffmpeg_dir=; }
+echo "the Windows ffmpeg.exe: $(cat "$ffmpeg_dir/../versions.txt" 2> /dev/null | tr '\n' ' ')($((SECONDS - t)) s here)"
+
 # A Wine of its own: its own prefix and home, no audio device, no debug noise.
 export HOME=$work/home WINEPREFIX=$work/home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export SDL_AUDIODRIVER=dummy
@@ -154,9 +159,6 @@ else
 fi
 
 # --- video, with a Windows ffmpeg.exe on PATH --------------------------------------------------
-t=$SECONDS
-ffmpeg_dir=$(windows_ffmpeg) || { fail "no Windows ffmpeg.exe"; ffmpeg_dir=; }
-echo "the Windows ffmpeg.exe: $(cat "$ffmpeg_dir/../versions.txt" 2> /dev/null | tr '\n' ' ')($((SECONDS - t)) s here)"
 t=$SECONDS
 [[ -n $ffmpeg_dir ]] && windows_video_checks "$app" "$exe" "$work/out/video" "$ffmpeg_dir"
 echo "video checks: $((SECONDS - t)) s"
