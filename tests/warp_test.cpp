@@ -318,12 +318,53 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
     prepare_warp_patch();
     render_warp_scalar();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "scalar, tick " << t;
-    // The top-left corner is fixed at the picture's first byte, so every frame
-    // also takes the path for positions among the picture's first bytes.
+    // The top-left corner is fixed at the picture's first byte and the
+    // bottom-right one at its last, so every frame also samples both ends.
     ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
+    ASSERT_EQ(back_buffer[kFrameBytes - 1], picture_[kFrameBytes - 1]) << "tick " << t;
     ++frames;
   }
   EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
+}
+
+// Column records and row states that put every pixel of the frame on one
+// picture position, for the pixel forms alone (no patch).
+void aim_every_pixel_at(int32_t x, int32_t y) {
+  const int32_t half = 1 << 19;  // the middle of the pixel, as the patch puts it
+  for (int i = 0; i < kWarpWidth; ++i) {
+    warp_columns.x[i] = (x << 20) + half;
+    warp_columns.y[i] = (y << 20) + half;
+    warp_columns.dx[i] = warp_columns.dy[i] = 0;
+  }
+  for (WarpRowState& row : warp_rows) row = {0, 0, 0, 0};
+}
+
+// The pixel forms this build has.
+#if defined(__SSE2__) && defined(__x86_64__)
+constexpr void (*kPixelForms[])() = {render_warp_sse2, render_warp_scalar};
+#else
+constexpr void (*kPixelForms[])() = {render_warp_scalar};
+#endif
+
+TEST_F(WarpFrames, PixelFormsFetchThePicturesFirstAndLastBytes) {
+  // The SSE2 form reads a word from each offset; past the picture's last byte
+  // its storage goes on (driver/shared.h). Bytes there that differ from every
+  // picture byte show if the word's second byte leaked into a pixel.
+  ASSERT_GE(scene_data_size, static_cast<uint32_t>(kFrameBytes));
+  std::memset(scene_data + kFrameBytes, 0xA5, 64);
+  struct Case {
+    int32_t x, y;
+  };
+  for (const Case& at : {Case{0, 0}, Case{319, 199}, Case{318, 199}, Case{1, 0}, Case{319, 0}, Case{0, 199}}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    const uint8_t want = picture_[at.y * kScreenWidth + at.x];
+    for (void (*form)() : kPixelForms) {
+      aim_every_pixel_at(at.x, at.y);
+      std::memset(back_buffer, 0xEE, kFrameBytes);
+      form();
+      for (int p = 0; p < kFrameBytes; ++p) ASSERT_EQ(back_buffer[p], want) << "pixel " << p;
+    }
+  }
 }
 
 // The patch of the current edges in both forms: the same column records and

@@ -56,6 +56,9 @@ void load_scene_data() {
                        std::to_string(kFrameBytes) + " bytes (a 320x200 picture).";
     fatal_exit(text.c_str());
   }
+  // The block is rounded up to whole pages, so it goes on past the picture
+  // (driver/shared.h).
+  static_assert(kFrameBytes % kPageSize != 0);
   scene_picture = scene_data;
   if (!alloc_window(file.linear, kWindowLimitPages, &scene_data_window))
     fatal_exit("Not enough selectors!");

@@ -18,6 +18,11 @@ extern uint8_t* buffer_c;
 // 16000-byte work buffer (16384 usable).
 extern uint8_t* buffer_s;
 // The whole scene-data file; its first 64000 bytes are scene_picture.
+// scene_data is a block of whole pages: at least 65536 usable bytes, since
+// the file holds at least 64000 and 64000 is not a page multiple. So the
+// bytes just past the picture's last one are always readable (the file's own,
+// or the block's zero padding); the warp reads words that start at a picture
+// byte and so reach one byte beyond it.
 extern uint8_t* scene_data;
 extern uint32_t scene_data_size;
 extern DataWindow scene_data_window;

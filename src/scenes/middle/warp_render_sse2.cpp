@@ -10,27 +10,6 @@
 
 namespace {
 
-// The picture byte at `at` as the top byte of the 32-bit word that ends
-// there; at >= 3, so the word starts inside the picture and never runs past
-// its last byte.
-inline __m128i fetch_ending_at(const uint8_t* picture, uint16_t at) {
-  int32_t four;
-  std::memcpy(&four, picture + (static_cast<size_t>(at) - 3), 4);
-  return _mm_cvtsi32_si128(four);
-}
-
-// Eight picture bytes for eight offsets: interleaving the fetched words byte
-// by byte and then word by word brings their top bytes, in order, to the high
-// 32 bits of two vectors; the result holds the eight bytes in its upper 64
-// bits. The words are fetched independently, so their loads overlap.
-inline __m128i fetch8(const uint8_t* picture, const uint16_t* at) {
-  const __m128i p01 = _mm_unpacklo_epi8(fetch_ending_at(picture, at[0]), fetch_ending_at(picture, at[1]));
-  const __m128i p23 = _mm_unpacklo_epi8(fetch_ending_at(picture, at[2]), fetch_ending_at(picture, at[3]));
-  const __m128i p45 = _mm_unpacklo_epi8(fetch_ending_at(picture, at[4]), fetch_ending_at(picture, at[5]));
-  const __m128i p67 = _mm_unpacklo_epi8(fetch_ending_at(picture, at[6]), fetch_ending_at(picture, at[7]));
-  return _mm_unpackhi_epi32(_mm_unpacklo_epi16(p01, p23), _mm_unpacklo_epi16(p45, p67));
-}
-
 // A row's correction for four neighbouring columns, a step apart, and the
 // four-column step that moves it along the row. The sums wrap in 32 bits as
 // the scalar walk's do, so lane k holds exactly what k scalar steps give.
@@ -46,7 +25,8 @@ inline RowLanes row_lanes(int32_t start, int32_t per_column) {
 
 // Four columns of one component over two rows: the picture coordinate each
 // samples in the first row and in the second, with the column records
-// advanced by both rows and each row's correction by four columns.
+// advanced by both rows and each row's correction by four columns. The
+// records are loaded and stored once for the two rows.
 inline void step4(int32_t* __restrict pos, const int32_t* __restrict step, RowLanes& first,
                   RowLanes& second, __m128i& at_first, __m128i& at_second) {
   const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
@@ -59,66 +39,69 @@ inline void step4(int32_t* __restrict pos, const int32_t* __restrict step, RowLa
   second.at = _mm_add_epi32(second.at, second.step);
 }
 
-// Picture offsets y * 320 + x of eight columns from their coordinates, four
-// to a vector. The coordinates lie inside the picture, so they pack to 16
-// bits unchanged, and the offsets, below 64000, come out exactly in wrapping
-// 16-bit arithmetic.
-inline __m128i offsets8(__m128i x0, __m128i x1, __m128i y0, __m128i y1, __m128i width) {
-  return _mm_add_epi16(_mm_mullo_epi16(_mm_packs_epi32(y0, y1), width), _mm_packs_epi32(x0, x1));
+// Picture offsets y * 320 + x of four columns from their coordinates, in
+// 32-bit lanes. y lies inside the picture: it is the low 16 bits of its lane
+// and the high 16 are 0, so one multiply-add of the words by (320, 0) gives
+// y * 320. Lanes of 32 bits also hand each offset to an integer register
+// without a mask (gather4).
+inline __m128i offsets4(__m128i x, __m128i y, __m128i width) {
+  return _mm_add_epi32(_mm_madd_epi16(y, width), x);
 }
 
-// Two screen rows, sixteen columns of each to a pass: the positions in 32-bit
-// lanes, the offsets in 16-bit lanes, then the bytes gathered into vectors
-// and stored sixteen at once. A group with an offset among the picture's
-// first three bytes, which fetch_ending_at cannot reach, is fetched byte by byte.
+// The 16-bit word that starts at the picture byte `at`, the byte in its low
+// half. An offset is below 64000 and the picture's storage goes on past its
+// last byte (driver/shared.h), so the word's second byte is always readable.
+inline int word_at(const uint8_t* picture, uint64_t at) {
+  uint16_t w;
+  std::memcpy(&w, picture + at, 2);
+  return w;
+}
+
+// The picture words of a vector's four offsets into lanes k..k+3 of v. The
+// offsets come out 64 bits, two offsets, at a time into integer registers,
+// where each one is an address as it stands: a trip through memory would
+// have every 16-bit load wait on the vector store it reads from. Each word
+// goes straight from the picture into its lane.
+template <int k>
+inline __m128i gather4(__m128i v, const uint8_t* picture, __m128i offsets) {
+  const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+  const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+  v = _mm_insert_epi16(v, word_at(picture, static_cast<uint32_t>(low)), k);
+  v = _mm_insert_epi16(v, word_at(picture, low >> 32), k + 1);
+  v = _mm_insert_epi16(v, word_at(picture, static_cast<uint32_t>(high)), k + 2);
+  return _mm_insert_epi16(v, word_at(picture, high >> 32), k + 3);
+}
+
+// Two screen rows, eight columns of each to a pass: the positions and offsets
+// in 32-bit lanes, then the bytes gathered as words, the first row's eight in
+// one vector and the second row's in another, filled side by side; their low
+// bytes packed are the two rows' eight bytes each. A pass's lanes, steps and
+// sums fit the sixteen vector registers.
 void warp_row_pair_sse2(const WarpRowState& first, const WarpRowState& second,
                         const uint8_t* __restrict picture, uint8_t* __restrict out_first,
                         uint8_t* __restrict out_second) {
   RowLanes x_first = row_lanes(first.rx, first.sx), y_first = row_lanes(first.ry, first.sy);
   RowLanes x_second = row_lanes(second.rx, second.sx), y_second = row_lanes(second.ry, second.sy);
-  __m128i width = _mm_set1_epi16(kScreenWidth);
-  // One multiply beats the shifts and adds the compiler would put in its place.
-  __asm__("" : "+x"(width));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i two = _mm_set1_epi16(2);
+  const __m128i width = _mm_set1_epi32(kScreenWidth);
   WarpColumns& c = warp_columns;
-  static_assert(kWarpWidth % 16 == 0);
-  for (int i = 0; i < kWarpWidth; i += 16) {
-    __m128i xa0, xa1, xa2, xa3, xb0, xb1, xb2, xb3, ya0, ya1, ya2, ya3, yb0, yb1, yb2, yb3;
-    step4(c.x + i, c.dx + i, x_first, x_second, xa0, xb0);
-    step4(c.x + i + 4, c.dx + i + 4, x_first, x_second, xa1, xb1);
-    step4(c.y + i, c.dy + i, y_first, y_second, ya0, yb0);
-    step4(c.y + i + 4, c.dy + i + 4, y_first, y_second, ya1, yb1);
-    const __m128i a_lo = offsets8(xa0, xa1, ya0, ya1, width);
-    const __m128i b_lo = offsets8(xb0, xb1, yb0, yb1, width);
-    step4(c.x + i + 8, c.dx + i + 8, x_first, x_second, xa2, xb2);
-    step4(c.x + i + 12, c.dx + i + 12, x_first, x_second, xa3, xb3);
-    step4(c.y + i + 8, c.dy + i + 8, y_first, y_second, ya2, yb2);
-    step4(c.y + i + 12, c.dy + i + 12, y_first, y_second, ya3, yb3);
-    const __m128i a_hi = offsets8(xa2, xa3, ya2, ya3, width);
-    const __m128i b_hi = offsets8(xb2, xb3, yb2, yb3, width);
-    alignas(16) uint16_t offsets[32];
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets), a_lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 8), a_hi);
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 16), b_lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 24), b_hi);
-    // Read back from memory: taking the lanes out of the registers would cost
-    // a vector-to-integer move each.
-    __asm__("" : "+m"(offsets));
-    const auto near = [&](__m128i v) { return _mm_cmpeq_epi16(_mm_subs_epu16(v, two), zero); };
-    const __m128i at_start =
-        _mm_or_si128(_mm_or_si128(near(a_lo), near(a_hi)), _mm_or_si128(near(b_lo), near(b_hi)));
-    if (_mm_movemask_epi8(at_start) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + i),
-                       _mm_unpackhi_epi64(fetch8(picture, offsets), fetch8(picture, offsets + 8)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + i),
-                       _mm_unpackhi_epi64(fetch8(picture, offsets + 16), fetch8(picture, offsets + 24)));
-    } else {
-      for (int k = 0; k < 16; ++k) {
-        out_first[i + k] = picture[offsets[k]];
-        out_second[i + k] = picture[offsets[16 + k]];
-      }
-    }
+  static_assert(kWarpWidth % 8 == 0);
+  for (int i = 0; i < kWarpWidth; i += 8) {
+    __m128i xa, xb, ya, yb;
+    step4(c.x + i, c.dx + i, x_first, x_second, xa, xb);
+    step4(c.y + i, c.dy + i, y_first, y_second, ya, yb);
+    const __m128i a_left = offsets4(xa, ya, width), b_left = offsets4(xb, yb, width);
+    step4(c.x + i + 4, c.dx + i + 4, x_first, x_second, xa, xb);
+    step4(c.y + i + 4, c.dy + i + 4, y_first, y_second, ya, yb);
+    const __m128i a_right = offsets4(xa, ya, width), b_right = offsets4(xb, yb, width);
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    a = gather4<0>(a, picture, a_left);
+    b = gather4<0>(b, picture, b_left);
+    a = gather4<4>(a, picture, a_right);
+    b = gather4<4>(b, picture, b_right);
+    const __m128i low_bytes = _mm_set1_epi16(0xFF);
+    const __m128i bytes = _mm_packus_epi16(_mm_and_si128(a, low_bytes), _mm_and_si128(b, low_bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out_first + i), bytes);
+    _mm_storeh_pd(reinterpret_cast<double*>(out_second + i), _mm_castsi128_pd(bytes));
   }
 }
 
