@@ -71,8 +71,8 @@ void close_handle(void** h) {
 }  // namespace
 
 std::string ffmpeg_missing_message() {
-  return "ffmpeg.exe was not found on PATH; install ffmpeg and put the folder of ffmpeg.exe on PATH "
-         "(see README.txt), or write a .wav file, which needs no ffmpeg";
+  return "ffmpeg.exe was not found on PATH or beside moonlark.exe; install ffmpeg and put the folder of "
+         "ffmpeg.exe on PATH (see README.txt), or write a .wav file, which needs no ffmpeg";
 }
 
 bool program_on_path(const std::string& program) { return !find_program(program).empty(); }

@@ -8,6 +8,7 @@
 #    (x264's bitstream depends on its thread count, so the files differ);
 #  - the .mkv's FLAC sound decodes to exactly the samples of the native WAV;
 #  - without ffmpeg on PATH: exit 1 as on Linux, saying what to do, no file;
+#    with ffmpeg.exe beside moonlark.exe instead, it works;
 #  - a folder and a name with spaces, quotes and non-ASCII characters work;
 #  - Ctrl+C in the console (tmux gives Wine one) ends it with 130, as on
 #    Linux, and leaves no temporary file.
@@ -111,6 +112,19 @@ windows_video_checks() {
     echo "no ffmpeg on PATH: exit $code as on Linux: $(tr -d '\r' < "$out/win/none.txt")"
   else
     fail "no ffmpeg on PATH: exit $code (Linux: $native_code), $(tr -d '\r' < "$out/win/none.txt")"
+  fi
+
+  # ffmpeg.exe beside moonlark.exe, not on PATH, as README.txt offers.
+  cp "$ffdir/ffmpeg.exe" "$_video_app/"
+  set +e
+  _video_win - record "$(_video_winpath "$out/win/beside.mp4")" --to 1 > "$out/win/beside.txt" 2>&1
+  code=$?
+  set -e
+  rm -f "$_video_app/ffmpeg.exe"
+  if ((code == 0)) && [[ -s $out/win/beside.mp4 ]]; then
+    echo "ffmpeg.exe beside moonlark.exe: exit 0"
+  else
+    fail "ffmpeg.exe beside moonlark.exe: exit $code, $(tr -d '\r' < "$out/win/beside.txt" | head -3)"
   fi
 
   # --- a name with spaces, quotes and non-ASCII characters ------------------------------
