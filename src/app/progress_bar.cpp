@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/files.h"
-
 #include "platform/messages.h"
 
 namespace {
@@ -18,24 +18,28 @@ std::string clock_text(double seconds) {
 }
 }  // namespace
 
-ProgressBar::ProgressBar(int64_t total, int fps)
+ProgressBar::ProgressBar(int64_t total, int fps, std::string label)
     : enabled_(stderr_is_terminal() && verbosity() != Verbosity::kQuiet), total_(std::max<int64_t>(total, 1)), fps_(fps),
-      start_(Clock::now()), last_draw_() {}
+      label_(std::move(label)), start_(Clock::now()), last_draw_() {}
 
-std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps) {
+std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int fps, const std::string& label) {
   total = std::max<int64_t>(total, 1);
   done = std::clamp<int64_t>(done, 0, total);
-  int filled = static_cast<int>(done * kBarWidth / total);
-  std::string bar = std::string(filled, '#') + std::string(kBarWidth - filled, '.');
+  // The label takes its room from the bar.
+  const int width = label.empty() ? kBarWidth : kBarWidth - kLabelWidth - 1;
+  int filled = static_cast<int>(done * width / total);
+  std::string bar = std::string(filled, '#') + std::string(width - filled, '.');
+  char name[kLabelWidth + 8] = "";
+  if (!label.empty()) std::snprintf(name, sizeof name, "%-*.*s ", kLabelWidth, kLabelWidth, label.c_str());
   char text[160];
   if (elapsed > 0 && done > 0) {
     double speed = static_cast<double>(done) / fps / elapsed;
     double left = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
-    std::snprintf(text, sizeof text, "[%s] %lld/%lld frames  %.1fx real time  %s left", bar.c_str(),
+    std::snprintf(text, sizeof text, "%s[%s] %lld/%lld frames  %.1fx real time  %s left", name, bar.c_str(),
                   static_cast<long long>(done), static_cast<long long>(total), speed,
                   clock_text(left).c_str());
   } else {
-    std::snprintf(text, sizeof text, "[%s] %lld/%lld frames", bar.c_str(),
+    std::snprintf(text, sizeof text, "%s[%s] %lld/%lld frames", name, bar.c_str(),
                   static_cast<long long>(done), static_cast<long long>(total));
   }
   return text;
@@ -49,7 +53,7 @@ void ProgressBar::update(int64_t done) {
   drawn_ = true;
   double elapsed = std::chrono::duration<double>(now - start_).count();
   // \r and erase-to-end-of-line: the line is redrawn in place.
-  std::fprintf(stderr, "\r%s\033[K", line(done, total_, elapsed, fps_).c_str());
+  std::fprintf(stderr, "\r%s\033[K", line(done, total_, elapsed, fps_, label_).c_str());
   std::fflush(stderr);
 }
 

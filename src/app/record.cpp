@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/progress_bar.h"
 #include "app/record_command.h"
 #include "app/record_pass.h"
 #include "app/record_sound.h"
@@ -47,7 +48,9 @@ int record_show(const RecordOptions& options) {
   int code = 0;
   bool ok;
   if (sound_only) {
-    ok = render_sound(options, plan, true, out.fd(), &code, &error) > 0;
+    ProgressBar bar(expected_frames(plan), kShowFps);
+    ok = render_sound(options, plan, true, out.fd(), [&](int64_t k) { bar.update(k); }, &code, &error) > 0;
+    bar.finish();
   } else {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
   }

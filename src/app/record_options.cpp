@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "driver/decimal_number.h"
+#include "driver/timeline.h"
 #include "platform/files.h"
 
 namespace {
@@ -86,4 +87,8 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   plan->picture_x = even((plan->width - plan->picture_width) / 2);
   plan->picture_y = even((plan->height - plan->picture_height) / 2);
   return "";
+}
+
+int64_t expected_frames(const RecordPlan& plan) {
+  return (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
 }

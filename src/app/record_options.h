@@ -38,6 +38,9 @@ struct RecordPlan {
   int64_t end_frame = -1;
 };
 
+// The frames the plan covers, to the show's end when it has no --to.
+int64_t expected_frames(const RecordPlan& plan);
+
 // Each returns an empty string when the text is good, or what is wrong with it.
 std::string container_for(const std::string& file, Container* container);
 std::string parse_size(const std::string& text, int* width, int* height);

@@ -2,10 +2,8 @@
 
 #include <vector>
 
-#include "app/progress_bar.h"
 #include "app/record_pass.h"
 #include "app/wav_writer.h"
-#include "driver/timeline.h"
 #include "platform/offline/offline_backend.h"
 
 namespace {
@@ -14,7 +12,7 @@ constexpr int kSamplesPerFrame = OfflineBackend::kSamplesPerTick;
 }  // namespace
 
 int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool alone, int fd,
-                     int* code, std::string* error) {
+                     const std::function<void(int64_t)>& progress, int* code, std::string* error) {
   WavWriter wav(fd, OfflineBackend::kSampleRate, 2);
   if (!wav.begin(error)) return -1;
   RecordPass pass;
@@ -23,11 +21,8 @@ int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool 
   // --no-sound: no music is rendered, and the silence below fills every tick.
   if (!plan.silent)
     pass.sound = [&](const int16_t* samples, int frames) { return wav.append(samples, frames, error); };
-  const int64_t expected = (plan.end_frame >= 0 ? plan.end_frame : kShowFrames) - plan.first_frame;
-  ProgressBar bar(alone ? expected : 0, kShowFps);
-  if (alone) pass.progress = [&](int64_t kept) { bar.update(kept); };
+  pass.progress = progress;
   *code = run_record_pass(options.data_dir, &pass);
-  bar.finish();
   if (*code != 0 || pass.stopped) return -1;
   if (alone && pass.music_missing) {
     *error = "the music could not be played (see above), and a sound file without it would be silent";

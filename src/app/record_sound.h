@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/record_options.h"
 
-// Writes the WAV file on `fd`. Returns the number of frames, or -1 with
-// `error` set (or the show's exit code in `code`, or a stop signal). When
-// the sound is the whole export (`alone`) the progress is shown, and a show
-// without its music is a failure: the file would hold nothing but silence.
+// Writes the WAV file on `fd`, calling `progress` (if set) after each frame.
+// Returns the number of frames, or -1 with `error` set (or the show's exit
+// code in `code`, or a stop signal). When the sound is the whole export
+// (`alone`) a show without its music is a failure: the file would hold
+// nothing but silence.
 int64_t render_sound(const RecordOptions& options, const RecordPlan& plan, bool alone, int fd,
-                     int* code, std::string* error);
+                     const std::function<void(int64_t)>& progress, int* code, std::string* error);

@@ -61,7 +61,8 @@ void send(int fd, int32_t segment, int64_t kept) {
   int code = 0;
   int64_t frames = 0;
   FfmpegProcess ffmpeg;
-  const bool ok = start_sound(options, plan, files, &ffmpeg, &frames, &code, &error) && ffmpeg.finish(&error);
+  // It runs beside the picture workers: the parent's bar shows the pictures.
+  const bool ok = start_sound(options, plan, files, nullptr, &ffmpeg, &frames, &code, &error) && ffmpeg.finish(&error);
   if (stop_requested()) stop_job({&files.wav, &files.audio});
   if (code != 0) _exit(code);
   if (!ok) {

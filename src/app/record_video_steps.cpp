@@ -18,10 +18,6 @@ bool video_encoding_available(std::string* why) {
   return false;
 }
 
-int64_t expected_frames(const RecordPlan& plan) {
-  return (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
-}
-
 // Measured with libx264 at -preset veryfast: about 60 MB, plus the frames in
 // flight, which grow with the picture and with the encoder's threads
 // (7680x4320 took 3.0 GB on 2 threads, 3.8 GB on 5, 6.1 GB on 16).
@@ -78,9 +74,10 @@ bool create_video_files(const RecordPlan& plan, const std::string& output, int64
 }
 
 bool start_sound(const RecordOptions& options, const RecordPlan& plan, const VideoFiles& files,
-                 FfmpegProcess* ffmpeg, int64_t* frames, int* code, std::string* error) {
+                 const std::function<void(int64_t)>& progress, FfmpegProcess* ffmpeg, int64_t* frames, int* code,
+                 std::string* error) {
   *code = 0;
-  *frames = render_sound(options, plan, false, files.wav.fd(), code, error);
+  *frames = render_sound(options, plan, false, files.wav.fd(), progress, code, error);
   if (stop_requested() || *code != 0 || *frames <= 0) return false;
   return ffmpeg->start("ffmpeg", audio_arguments(plan, files.wav.temp_path(), files.audio.temp_path()), error);
 }

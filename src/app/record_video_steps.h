@@ -28,9 +28,6 @@ struct VideoFiles {
   OutputFile wav, audio, list;
 };
 
-// The frames the plan covers, to the show's end when it has no --to.
-int64_t expected_frames(const RecordPlan& plan);
-
 // What one ffmpeg encoding pictures holds at its peak with `threads`
 // encoder threads, and the refusal when that is more than `limit` bytes
 // (`what` says which limit).
@@ -48,11 +45,13 @@ bool first_frame_draws(const RecordOptions& options, const RecordPlan& plan, int
 bool create_video_files(const RecordPlan& plan, const std::string& output, int64_t expected, int64_t count,
                         VideoFiles* files, std::string* error);
 
-// Renders the sound into the WAV file and starts `ffmpeg` encoding it; the
-// caller finishes it. False with the show's exit code in `code`, a stop, or
-// a reason. `frames` is the number of frames the sound covers.
+// Renders the sound into the WAV file, calling `progress` (if set) after
+// each frame, and starts `ffmpeg` encoding it; the caller finishes it. False
+// with the show's exit code in `code`, a stop, or a reason. `frames` is the
+// number of frames the sound covers.
 bool start_sound(const RecordOptions& options, const RecordPlan& plan, const VideoFiles& files,
-                 FfmpegProcess* ffmpeg, int64_t* frames, int* code, std::string* error);
+                 const std::function<void(int64_t)>& progress, FfmpegProcess* ffmpeg, int64_t* frames, int* code,
+                 std::string* error);
 
 // Renders segment `index` into its own ffmpeg with `threads` encoder
 // threads, calling `progress` after each frame. True once the segment file

@@ -44,12 +44,17 @@ bool encode_video(const RecordOptions& options, const RecordPlan& plan, const st
   const int64_t expected = expected_frames(plan);
   VideoFiles files;
   if (!create_video_files(plan, output, expected, 1, &files, error)) return false;
-  // The sound first; its ffmpeg encodes while the pictures are drawn.
+  // The sound first; its ffmpeg encodes while the pictures are drawn. Each
+  // step has its bar, named, so the line moves from the first second.
   FfmpegProcess sound;
   int64_t sound_frames = 0;
-  if (!start_sound(options, plan, files, &sound, &sound_frames, code, error)) return false;
+  ProgressBar sound_bar(expected, kShowFps, "sound");
+  const bool sounded =
+      start_sound(options, plan, files, [&](int64_t k) { sound_bar.update(k); }, &sound, &sound_frames, code, error);
+  sound_bar.finish();
+  if (!sounded) return false;
   std::vector<int64_t> kept(1, 0);
-  ProgressBar bar(expected, kShowFps);
+  ProgressBar bar(expected, kShowFps, "pictures");
   const bool drawn =
       render_segment(options, plan, files, 0, threads, [&](int64_t k) { bar.update(k); }, &kept[0], code, error);
   bar.finish();

@@ -10,8 +10,8 @@
 #  - without ffmpeg on PATH: exit 1 as on Linux, saying what to do, no file;
 #    with ffmpeg.exe beside moonlark.exe instead, it works;
 #  - a folder and a name with spaces, quotes and non-ASCII characters work;
-#  - Ctrl+C in the console (tmux gives Wine one) ends it with 130, as on
-#    Linux, and leaves no temporary file.
+#  - in a console (windows_video_console): the progress line from the first
+#    second, and Ctrl+C.
 # usage: source lib/windows_video.sh; windows_video_checks APP_DIR NATIVE_EXE OUT_DIR FFMPEG_DIR
 # (Wine's environment set, `fail MESSAGE` defined by the caller.)
 
@@ -30,6 +30,14 @@ _video_win() {  # FFMPEG_DIR|- ARGS...: moonlark.exe, with that ffmpeg on PATH
   fi
 }
 _video_winpath() { echo "Z:${1//\//\\}"; }
+_video_pids() {  # TEXT: the processes whose command line holds TEXT
+  local p cmd
+  for p in /proc/[0-9]*; do
+    cmd=$(tr '\0' ' ' 2> /dev/null < "$p/cmdline") || continue
+    [[ $cmd == *"$1"* && ${p#/proc/} != "$BASHPID" ]] && echo "${p#/proc/}"
+  done
+  return 0
+}
 _video_times() { ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" | sort -n; }
 # Per-frame PSNR of VIDEO against REFERENCE (a PNG pattern from FIRST, or a
 # video): "min mean frames", an identical frame counted as 100 dB.
@@ -142,29 +150,70 @@ windows_video_checks() {
     fail "record \"$name\": exit $code, $frames frames: $(tr -d '\r' < "$out/win/name.txt" | head -5)"
   fi
 
-  # --- Ctrl+C -------------------------------------------------------------------------------
-  # Wine delivers Ctrl+C to a program with a console; tmux gives it a terminal.
-  local socket=moonlark-video-$$ stop="$out/win/stop" rc=""
-  mkdir -p "$stop"
-  tmux -L "$socket" new-session -d -x 120 -y 10 \
-    "WINEPATH='Z:${ffdir//\//\\}' wine '$_video_app/moonlark.exe' record '$(_video_winpath "$stop/show.mkv")' 2> '$stop/err.txt'; echo \$? > '$stop/rc'"
-  for _ in $(seq 600); do
-    ls -A "$stop" | grep -q -e '^\.moonlark-segment' -e '^rc$' && break
-    sleep 0.1
-  done
-  sleep 1
-  tmux -L "$socket" send-keys C-c 2> /dev/null || true
-  for _ in $(seq 600); do
-    [[ -f $stop/rc ]] && break
-    sleep 0.1
-  done
-  [[ -f $stop/rc ]] && rc=$(cat "$stop/rc")
-  tmux -L "$socket" kill-server 2> /dev/null || true
-  local left
-  left=$(ls -A "$stop" | grep -v -e '^err.txt$' -e '^rc$' | tr '\n' ' ' || true)
-  if [[ $rc == 130 && -z $left ]]; then
-    echo "Ctrl+C while recording: exit 130 as on Linux, no temporary left: $(tr -d '\r' < "$stop/err.txt" | tail -1)"
+  windows_video_console "$_video_app" "$ffdir" "$out/win"
+}
+
+# The recording in a console, as a user at a command prompt sees it (tmux
+# gives Wine a terminal; Wine delivers Ctrl+C to a program with a console):
+#  - the progress line moves from the first second: a "sound" bar, then a
+#    "pictures" bar;
+#  - Ctrl+C while the pictures are drawn ends it with 130, as on Linux, and
+#    leaves no temporary file.
+# usage: windows_video_console APP_DIR FFMPEG_DIR OUT_DIR
+windows_video_console() {
+  _video_app=$1
+  local ffdir=$2 out=$3
+  local stop=$out/stop
+  _video_console "$ffdir" "$stop"
+  if [[ $_console_rc == 130 && -z $_console_left ]]; then
+    echo "Ctrl+C while recording: exit 130 as on Linux after ${_console_ms} ms, no temporary left: $_console_said"
   else
-    fail "Ctrl+C while recording: exit ${rc:-none}, left: ${left:-nothing}; $(tr -d '\r' < "$stop/err.txt" 2> /dev/null | tail -3)"
+    fail "Ctrl+C while recording: exit ${_console_rc:-none} (waited ${_console_ms} ms), left: ${_console_left:-nothing}; $_console_said"
   fi
+  if [[ -n $_console_sound && -n $_console_pictures ]] && ((_console_sound <= _console_pictures)); then
+    echo "the progress line: a \"sound\" bar ${_console_sound} ms after the start, then \"pictures\" at ${_console_pictures} ms"
+  else
+    fail "the progress line: the sound bar at ${_console_sound:-never} ms, the pictures bar at ${_console_pictures:-never} ms" \
+      "(want the sound's first); $(tail -3 "$stop.pane" 2> /dev/null)"
+  fi
+}
+
+# Records the whole show into DIR/show.mkv in a tmux console with FFMPEG_DIR
+# on PATH, logging the screen's last line every 0.1 s (ms since the start,
+# the line) into DIR.pane; once a
+# pictures bar is there and a second has passed, sends Ctrl+C and waits at
+# most 15 s. Sets _console_rc (empty: it did not end), _console_ms (from the
+# Ctrl+C to the end), _console_left (files left in DIR), _console_said (its
+# last message), _console_sound and _console_pictures (ms from the start to
+# the first bar of each, or empty).
+_video_console() {  # FFMPEG_DIR DIR
+  local ffdir=$1 dir=$2 socket=moonlark-video-$$ line t0 now sent=
+  rm -rf "$dir" "$dir.pane" "$dir.rc"
+  mkdir -p "$dir"
+  _console_rc= _console_ms= _console_sound= _console_pictures=
+  tmux -L "$socket" new-session -d -x 120 -y 10 \
+    "WINEPATH='Z:${ffdir//\//\\}' wine '$_video_app/moonlark.exe' record '$(_video_winpath "$dir/show.mkv")'; echo \$? > '$dir.rc'; sleep 60"
+  t0=$(date +%s%3N)
+  while :; do
+    now=$(($(date +%s%3N) - t0))
+    line=$(tmux -L "$socket" capture-pane -p 2> /dev/null | grep -v '^$' | tail -1 || true)
+    echo "$now $line" >> "$dir.pane"
+    [[ -z $_console_sound && $line == "sound "*"["* ]] && _console_sound=$now
+    [[ -z $_console_pictures && $line == "pictures ["* ]] && _console_pictures=$now
+    [[ -f $dir.rc ]] && break
+    if [[ -z $sent ]] && { [[ -n $_console_pictures ]] && ((now - _console_pictures >= 1000)) || ((now > 60000)); }; then
+      tmux -L "$socket" send-keys C-c 2> /dev/null || true
+      sent=$now
+    fi
+    [[ -n $sent ]] && ((now - sent > 15000)) && break
+    sleep 0.1
+  done
+  [[ -f $dir.rc ]] && _console_rc=$(cat "$dir.rc")
+  _console_ms=$((now - ${sent:-now}))
+  _console_said=$(tmux -L "$socket" capture-pane -p 2> /dev/null | grep -a 'moonlark: ' | tail -1 | sed 's/.*moonlark: /moonlark: /' || true)
+  tmux -L "$socket" kill-server 2> /dev/null || true
+  # A run that did not end is ended here, by the pids of what it started.
+  local pid
+  for pid in $(_video_pids "$(_video_winpath "$dir/show")"); do kill -9 "$pid" 2> /dev/null || true; done
+  _console_left=$(ls -A "$dir" | tr '\n' ' ' || true)
 }
