@@ -223,8 +223,38 @@ TwofoldTurn turn_by(long double step) {
   return {c, s};
 }
 
-// The three waves together: their chains are independent, so the unit works
-// on all three at once.
+// The runs of kRuns anchors, from `base` on, for the three waves at once.
+// Their chains are independent, so the unit works on all of them together;
+// each pair gets the same operations, in the same order, as in a run of its
+// own.
+template <int kRuns>
+void turn_runs(int base, const double (&step_c)[3], const double (&step_s)[3],
+               TwofoldTurn (&anchor)[3], const TwofoldTurn (&leap)[3], DoubleWave (&out)[3]) {
+  double c[3][kRuns], s[3][kRuns];
+  for (int w = 0; w < 3; ++w) {
+    for (int r = 0; r < kRuns; ++r) {
+      c[w][r] = anchor[w].c.hi;
+      s[w][r] = anchor[w].s.hi;
+      anchor[w] = compose(anchor[w], leap[w]);
+    }
+  }
+  for (int k = 0; k < kAnchorEvery; ++k) {
+    for (int w = 0; w < 3; ++w) {
+      for (int r = 0; r < kRuns; ++r) {
+        const int at = base + r * kAnchorEvery + k;
+        out[w].c[at] = c[w][r];
+        out[w].s[at] = s[w][r];
+        const double next_c = c[w][r] * step_c[w] - s[w][r] * step_s[w];
+        s[w][r] = s[w][r] * step_c[w] + c[w][r] * step_s[w];
+        c[w][r] = next_c;
+      }
+    }
+  }
+}
+
+// The three waves together, two runs of each at a time: six independent
+// chains keep the unit busy where one run's chain would have it wait on
+// each product.
 void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
   double step_c[3], step_s[3];
   TwofoldTurn leap[3], anchor[3];
@@ -236,30 +266,11 @@ void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
     step_s[w] = one.s.hi;
     anchor[w] = {{1.0, 0.0}, {0.0, 0.0}};
   }
-  // One pair turned on by one step, in registers.
-  struct Pair {
-    double c, s;
-  };
-  const auto turn = [](Pair p, double sc, double ss) {
-    return Pair{p.c * sc - p.s * ss, p.s * sc + p.c * ss};
-  };
   static_assert(kCurvePoints % kAnchorEvery == 0);
-  for (int base = 0; base < kCurvePoints; base += kAnchorEvery) {
-    Pair p0{anchor[0].c.hi, anchor[0].s.hi}, p1{anchor[1].c.hi, anchor[1].s.hi},
-        p2{anchor[2].c.hi, anchor[2].s.hi};
-    for (int k = base; k < base + kAnchorEvery; ++k) {
-      out[0].c[k] = p0.c;
-      out[0].s[k] = p0.s;
-      out[1].c[k] = p1.c;
-      out[1].s[k] = p1.s;
-      out[2].c[k] = p2.c;
-      out[2].s[k] = p2.s;
-      p0 = turn(p0, step_c[0], step_s[0]);
-      p1 = turn(p1, step_c[1], step_s[1]);
-      p2 = turn(p2, step_c[2], step_s[2]);
-    }
-    for (int w = 0; w < 3; ++w) anchor[w] = compose(anchor[w], leap[w]);
-  }
+  int base = 0;
+  for (; base + 2 * kAnchorEvery <= kCurvePoints; base += 2 * kAnchorEvery)
+    turn_runs<2>(base, step_c, step_s, anchor, leap, out);
+  if (base < kCurvePoints) turn_runs<1>(base, step_c, step_s, anchor, leap, out);
 }
 
 // The factors in doubles: t * kTimeScale is exact, its sines within a unit
@@ -346,7 +357,11 @@ void rotate_points(int32_t t_angle) {
   }
 }
 
-void stamp_sprite(int32_t x, int32_t y) {
+namespace {
+
+// stamp_sprite's body, inlined into the frame's loop over the points so the
+// sprite's rows stay in registers from one stamp to the next.
+[[gnu::always_inline]] inline void stamp_at(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
   uint8_t* const frame = back_buffer;
   if (x <= kMaxWideCornerX) {
@@ -362,6 +377,10 @@ void stamp_sprite(int32_t x, int32_t y) {
   }
 }
 
+}  // namespace
+
+void stamp_sprite(int32_t x, int32_t y) { stamp_at(x, y); }
+
 void smooth_to_screen() {
   smooth_span(back_buffer + kScreenWidth, screen + kScreenWidth, kFrameBytes - 2 * kScreenWidth);
 }
@@ -370,14 +389,15 @@ void finish_blob_frame(int32_t t_angle) {
   rotate_points(t_angle);
   // Saturating additions of non-negative values give min(total, 63) in any
   // order. Neighbouring points overlap, and a stamp that reads bytes the one
-  // before it has just written waits for them; taking every 8th point first
-  // keeps consecutive stamps apart.
-  constexpr int kStride = 8;
+  // before it has just written waits for them. Points eight apart on the
+  // curve still often lie within a 16-byte row of each other; taking every
+  // 50th point first keeps consecutive stamps apart.
+  constexpr int kStride = 50;
   static_assert(kCurvePoints % kStride == 0);
   for (int first = 0; first < kStride; ++first) {
     for (int i = first; i < kCurvePoints; i += kStride) {
-      stamp_sprite(static_cast<int32_t>(std::lrint(curve_points[i].x)) + kOffsetX,
-                   static_cast<int32_t>(std::lrint(curve_points[i].y)) + kOffsetY);
+      stamp_at(static_cast<int32_t>(std::lrint(curve_points[i].x)) + kOffsetX,
+               static_cast<int32_t>(std::lrint(curve_points[i].y)) + kOffsetY);
     }
   }
   smooth_to_screen();
