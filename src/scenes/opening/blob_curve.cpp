@@ -8,6 +8,7 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "scenes/opening/blob_constants.h"
+#include "scenes/opening/blob_points.h"
 #include "scenes/opening/blob_sprite.h"
 #include "scenes/twofold.h"
 
@@ -131,22 +132,6 @@ namespace {
 // no float rounding boundary lies within that bound, both round to the same
 // float; otherwise the frame's values are taken in extended precision after
 // all (a few frames in a hundred, at a point near zero or a boundary).
-
-// True when every value within `error` of v rounds to the same float as v:
-// no boundary between two floats' rounding intervals (a float midpoint) lies
-// within `error` of v. The low 29 bits of v's mantissa place v within the gap
-// between two floats: 2^28 is the midpoint; the one below lies 2^28 units
-// down, or 2^27 at the bottom of a binade, where the gap halves. A unit there
-// is at least |v| 2^-53. Zero and values too small for normal floats are
-// refused.
-inline bool rounds_safely(double v, double error) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const int64_t place = static_cast<int64_t>(bits & 0x1FFFFFFF);
-  const int64_t to_midpoint = place >= (1 << 28) ? place - (1 << 28) : (1 << 28) - place;
-  const int64_t units = std::min(to_midpoint, place + (1 << 27));
-  const double size = std::fabs(v);
-  return size >= 0x1p-120 && static_cast<double>(units) * size * 0x1p-53 > error;
-}
 
 // For a double rounded once from an exact value that extended precision holds
 // exactly or rounds once to 64 bits: both round on to the same float unless the
@@ -306,20 +291,17 @@ void build_curve_points(int32_t t) {
   const DoubleWave &wave_x = waves[0], &wave_b = waves[1], &wave_c = waves[2];
   // y = 40 (sin + cos) carries 80 times the waves' error, plus the sum's
   // rounding (2^-53 of 2, times 40) and the product's (2^-53 of 80); x less.
-  // The bound used keeps a margin of 6 over that.
-  constexpr double kError = 8e-12;
-  static_assert(kError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
-  const double amplitude_x = kAmplitudeX, amplitude_y = kAmplitudeY;
-  // Point 0 is (0, 40) exactly, in both forms.
-  curve_points[0] = {0.0f, kAmplitudeY};
-  bool all_safe = true;
-  for (int i = 1; i < kCurvePoints; ++i) {
-    const double x = amplitude_x * wave_x.s[i];
-    const double y = amplitude_y * (wave_b.s[i] + wave_c.c[i]);
-    all_safe &= rounds_safely(x, kError) & rounds_safely(y, kError);
-    curve_points[i] = {static_cast<float>(x), static_cast<float>(y)};
-  }
-  if (!all_safe) build_curve_points_extended(t);
+  // kPointError keeps a margin of 6 over that.
+  static_assert(kPointError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
+  if (!curve_points_from_waves(wave_x.s, wave_b.s, wave_c.c)) build_curve_points_extended(t);
+}
+
+bool curve_points_from_waves(const double* sine_x, const double* sine_b, const double* cosine_c) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return curve_points_from_waves_sse2(sine_x, sine_b, cosine_c);
+#else
+  return curve_points_from_waves_scalar(sine_x, sine_b, cosine_c);
+#endif
 }
 
 void rotate_points(int32_t t_angle) {
