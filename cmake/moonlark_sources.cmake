@@ -9,12 +9,12 @@ file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp)
 set(MOONLARK_MAIN_SOURCE ${src}/app/main.cpp)
 list(REMOVE_ITEM MOONLARK_APP_SOURCES ${MOONLARK_MAIN_SOURCE})
 if(WIN32)
-  # No fork on Windows: the parallel video encoder gives way to a refusal
-  # that says what to do instead (the sound and the frames work as anywhere).
+  # No fork on Windows: the video is encoded in one process, one segment
+  # after the sound, with ffmpeg started by CreateProcessW.
   list(REMOVE_ITEM MOONLARK_APP_SOURCES ${src}/app/ffmpeg_process.cpp ${src}/app/record_video.cpp
     ${src}/app/stop_signals.cpp)
-  list(APPEND MOONLARK_APP_SOURCES ${src}/app/windows/record_video_unavailable.cpp
-    ${src}/app/windows/stop_signals_windows.cpp)
+  list(APPEND MOONLARK_APP_SOURCES ${src}/app/windows/record_video_windows.cpp
+    ${src}/app/windows/ffmpeg_process_windows.cpp ${src}/app/windows/stop_signals_windows.cpp)
 endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
 set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)

@@ -13,6 +13,26 @@
 
 _windows_deps_file=${BASH_SOURCE[0]}
 
+# The cache folder of one build (KIND: windows-deps, windows-ffmpeg) for KEY.
+windows_cache_prefix() {  # KIND KEY
+  echo "${MOONLARK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/moonlark}/$1/$2"
+}
+# True if PREFIX holds a finished build; otherwise says that WHAT is built
+# there, empties it and makes PREFIX.work, where the build happens, afresh.
+windows_cache_ready() {  # PREFIX WHAT
+  [[ -f $1/.complete ]] && return 0
+  echo "building $2 from Debian's sources into $1" >&2
+  rm -rf "$1" "$1.work"
+  mkdir -p "$1" "$1.work"
+  return 1
+}
+# Build jobs: the cores, at most 8 (the machine is shared).
+windows_jobs() {
+  local jobs
+  jobs=$(nproc)
+  echo $((jobs > 8 ? 8 : jobs))
+}
+
 windows_deps_key() {
   local dscs compiler
   dscs=$(for p in zlib libpng1.6 libxmp libsdl2; do echo "$p $(source_versions "$p" | tr '\n' ' ')"; done)
@@ -47,21 +67,13 @@ _licence() {  # SOURCE TARGET: the first licence file the source carries
 windows_deps() {
   install_missing mingw-w64 cmake dpkg-dev make libcli11-dev >&2
   _windows_toolchain=$(cd "$(dirname "$_windows_deps_file")/../../packaging/windows" && pwd)/mingw-w64-x86_64.cmake
-  _windows_jobs=$(nproc)
-  ((_windows_jobs > 8)) && _windows_jobs=8
-  local cache=${MOONLARK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/moonlark}
+  _windows_jobs=$(windows_jobs)
   local key prefix work
   key=$(windows_deps_key) || return 1
-  prefix=$cache/windows-deps/$key
-  if [[ -f $prefix/.complete ]]; then
-    echo "$prefix"
-    return 0
-  fi
-  echo "building the Windows libraries from Debian's sources into $prefix" >&2
-  rm -rf "$prefix"
+  prefix=$(windows_cache_prefix windows-deps "$key")
+  windows_cache_ready "$prefix" "the Windows libraries" && { echo "$prefix"; return 0; }
   work=$prefix.work
-  rm -rf "$work"
-  mkdir -p "$work" "$prefix/lib" "$prefix/include" "$prefix/licences"
+  mkdir -p "$prefix/lib" "$prefix/include" "$prefix/licences"
   {
     fetch_source zlib "$work/zlib" &&
       _windows_target=zlibstatic _windows_cmake "$work/zlib" "$work/zlib-build" "$prefix" &&

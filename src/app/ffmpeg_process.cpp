@@ -38,9 +38,6 @@ std::string shell_words(const std::vector<std::string>& words) {
   return line;
 }
 
-// Keeps this much of ffmpeg's messages for the failure report.
-constexpr size_t kStderrTailBytes = 4096;
-
 // A pipe whose ends sit above the standard descriptors and close on exec, so
 // the child gets only the ends it is handed explicitly.
 bool make_pipe(int* read_end, int* write_end) {
@@ -71,6 +68,11 @@ void close_fd(int* fd) {
 }
 
 }  // namespace
+
+std::string ffmpeg_missing_message() {
+  return "ffmpeg was not found on PATH; install it (Debian: apt install ffmpeg), or write a .wav file, which "
+         "needs no ffmpeg";
+}
 
 bool program_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -129,7 +131,7 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
     close_fd(&picture_fd_);
     close_fd(&stderr_fd_);
     if (rc == ENOENT)
-      *error = program + " was not found on PATH; install it (Debian: apt install ffmpeg), or write a .wav file, which needs no ffmpeg";
+      *error = ffmpeg_missing_message();
     else
       *error = "cannot start " + program + ": " + std::strerror(rc);
     return false;
@@ -157,9 +159,7 @@ void FfmpegProcess::stderr_loop() {
     ssize_t n = read(stderr_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    stderr_tail_.append(buffer, static_cast<size_t>(n));
-    if (stderr_tail_.size() > kStderrTailBytes)
-      stderr_tail_.erase(0, stderr_tail_.size() - kStderrTailBytes);
+    keep_stderr(buffer, static_cast<size_t>(n));
   }
   close_fd(&stderr_fd_);
 }
@@ -191,13 +191,7 @@ bool FfmpegProcess::finish(std::string* error) {
   pid_ = -1;
   join_stderr();
   bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !picture_failed_;
-  if (!ok) {
-    *error = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ffmpeg stopped reading its input"
-                                                           : exit_description(status);
-    std::string tail = stderr_tail_;
-    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
-    if (!tail.empty()) *error += ":\n" + tail;
-  }
+  if (!ok) *error = failure_message(WIFEXITED(status) && WEXITSTATUS(status) == 0, exit_description(status));
   return ok;
 }
 

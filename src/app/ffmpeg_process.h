@@ -1,5 +1,7 @@
 // An ffmpeg child process fed the picture through a pipe on its standard
-// input. It is started from an argument vector (posix_spawnp), never through
+// input. It is started from an argument vector (posix_spawnp; on Windows
+// CreateProcessW with the vector quoted into one command line as Windows
+// programs split it back, windows/ffmpeg_process_windows.cpp), never through
 // a shell, so no file name can change what runs. What it prints goes to a
 // thread that keeps the end of it for the failure message.
 //
@@ -9,7 +11,9 @@
 // ffmpeg starts.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -17,8 +21,11 @@
 #include <thread>
 #include <vector>
 
-// True if `program` is an executable file in one of PATH's directories.
+// True if `program` is an executable file in one of PATH's directories (on
+// Windows also beside moonlark.exe, and with the .exe PATHEXT adds).
 bool program_on_path(const std::string& program);
+// What to do when ffmpeg cannot be found.
+std::string ffmpeg_missing_message();
 
 class FfmpegProcess {
  public:
@@ -38,19 +45,30 @@ class FfmpegProcess {
   // and ffmpeg exited with status 0; otherwise `error` says why, with the end
   // of what ffmpeg printed.
   bool finish(std::string* error);
-  // Ends ffmpeg (SIGTERM to its own pid) and waits for it.
+  // Ends ffmpeg (SIGTERM to its own pid; on Windows TerminateProcess on its
+  // own handle) and waits for it.
   void abort();
-  pid_t pid() const { return pid_; }
 
  private:
   void stderr_loop();
   void close_picture();
   void join_stderr();
   std::string exit_description(int status) const;
+  // Adds to the end of ffmpeg's messages that is kept.
+  void keep_stderr(const char* bytes, size_t count);
+  // Why ffmpeg failed: it stopped reading (it exited with 0 before the
+  // pictures were all written) or `exit_text`, with the end of its messages.
+  std::string failure_message(bool exited_zero, const std::string& exit_text) const;
 
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLE
+  void* picture_pipe_ = nullptr;
+  void* stderr_pipe_ = nullptr;
+#else
   pid_t pid_ = -1;
   int picture_fd_ = -1;
   int stderr_fd_ = -1;
+#endif
   bool picture_failed_ = false;
 
   std::atomic<bool> abandon_stderr_{false};

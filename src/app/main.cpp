@@ -1,10 +1,7 @@
 // moonlark: the command line (command_line.h) and what it asks for: the show
 // in a window (live_show.h), or rendered offline (frames_command.h, record.h).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/command_line.h"
@@ -12,19 +9,9 @@
 #include "app/live_show.h"
 #include "app/record.h"
 #include "platform/live/live_backend.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/process.h"
-
-namespace {
-
-// "" when `path` is a directory we can look in, else what it is instead.
-std::string not_a_directory(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
-  return S_ISDIR(st.st_mode) ? "" : "is not a directory";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   attach_parent_console();

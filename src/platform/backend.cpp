@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/embedded_data.h"
 #include "platform/files.h"
@@ -66,38 +66,45 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
                              std::string* where, std::string* error) {
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    // Through the wide-character calls on Windows, so a folder of any name works.
+    const std::filesystem::path file = native_path(path);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) {
       // Not here: look further. But a link that leads nowhere (dangling, or
       // a loop) is a file the user put here that cannot be read, not an
       // absent one: the built-in copy would silently stand in for it.
-      const int why = errno;
       if (!name_exists(path)) continue;
-      *error = path + (why == ENOENT ? " is a symbolic link to nothing"
-                                     : " cannot be read (" + std::string(std::strerror(why)) + ")");
+      *error = path + (st.type() == std::filesystem::file_type::not_found ? " is a symbolic link to nothing"
+                                                                          : " cannot be read (" + ec.message() + ")");
       return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (std::filesystem::is_directory(st)) {
       *error = path + " is a directory";
       return false;
     }
     // A device or a pipe may never end (/dev/zero): only plain files are read.
-    if (!S_ISREG(st.st_mode)) {
+    if (!std::filesystem::is_regular_file(st)) {
       *error = path + " is not a regular file";
       return false;
     }
-    if (static_cast<unsigned long long>(st.st_size) > kLargestDataFile) {
-      *error = path + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) {
+      *error = path + " cannot be read (" + ec.message() + ")";
+      return false;
+    }
+    if (size > kLargestDataFile) {
+      *error = path + " is too large (" + std::to_string(size) + " bytes)";
       return false;
     }
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
       *error = path + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
       return false;
     }
     try {
-      bytes->reserve(static_cast<size_t>(st.st_size));
+      bytes->reserve(static_cast<size_t>(size));
       bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::bad_alloc&) {
       bytes->clear();

@@ -45,6 +45,22 @@ int open_for_reading(const std::string& path) {
 #endif
 }
 
+std::string not_a_directory(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(native_path(path), ec);
+  if (st.type() == fs::file_type::not_found) return "does not exist";
+  if (ec) return ec.message();
+  return fs::is_directory(st) ? "" : "is not a directory";
+}
+
+void unhide_file(const std::string& path) {
+#ifdef _WIN32
+  SetFileAttributesW(native_path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  (void)path;
+#endif
+}
+
 bool name_exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(native_path(path), ec));

@@ -23,6 +23,9 @@ size_t last_separator(const std::string& path);
 // Opens for reading without waiting (a FIFO never blocks the open). A
 // descriptor, or -1 with errno.
 int open_for_reading(const std::string& path);
+// "" when `path` is a directory we can look in, else what it is instead
+// ("does not exist", "is not a directory", the system's reason).
+std::string not_a_directory(const std::string& path);
 // True if anything is under the name, a link that leads nowhere included.
 bool name_exists(const std::string& path);
 // Creates the file `path_prefix` + six random characters, exclusively,
@@ -32,6 +35,11 @@ int create_private_file(const std::string& path_prefix, std::string* path_out);
 // Renames `from` over `to`, replacing `to` if it exists. False with errno.
 bool replace_file(const std::string& from, const std::string& to);
 bool remove_file(const std::string& path);
+// Lets another program open the file to replace what it holds: on Windows a
+// hidden file (as our temporaries are) cannot be opened that way
+// (CREATE_ALWAYS, the C runtime's O_TRUNC), so it is made visible; nothing
+// elsewhere.
+void unhide_file(const std::string& path);
 // Makes the directories above `path` that are missing, private to the user.
 bool make_parent_directories(const std::string& path, std::string* error);
 // Writes all of `bytes` at offset `at` (or at the current position when

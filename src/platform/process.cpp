@@ -38,6 +38,14 @@ void attach_parent_console() {
   if (!out_free && !err_free) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   SetConsoleOutputCP(CP_UTF8);
+  // The progress line redraws itself with an escape sequence, which a
+  // console only follows with virtual-terminal processing on.
+  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode))
+    SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
   if (out_free && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, 4096);
   if (err_free && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
 #endif

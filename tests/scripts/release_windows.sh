@@ -4,7 +4,9 @@
 #  - writes the whole show's frames byte for byte as the native build does
 #    (per scene: identical PNGs and identical pixels, tests/scripts/lib/compare_frames.py),
 #  - records the same WAV byte for byte, also under a non-ASCII file name,
-#    and refuses a video with a clear message (not built for Windows yet),
+#  - records .mkv and .mp4 videos with an ffmpeg.exe on PATH, built from
+#    Debian's sources (tests/scripts/lib/windows_video.sh says what is checked),
+#  - reads a --data-dir with a non-ASCII name,
 #  - answers --version, --help, a bad option and frames under a file with the
 #    native exit codes,
 #  - opens its window, plays for 20 s and ends with Escape (exit 0), and with
@@ -68,7 +70,9 @@ work=$(cd "$work" && pwd)
 exec 9>"$work/.lock"
 flock 9
 source "$source_dir/scripts/lib/packages.sh"
-install_missing wine64 wine xvfb xauth xdotool unzip python3 >/dev/null
+source "$source_dir/scripts/lib/windows_ffmpeg.sh"
+source "$source_dir/tests/scripts/lib/windows_video.sh"
+install_missing wine64 wine xvfb xauth xdotool unzip python3 tmux ffmpeg >/dev/null
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -88,6 +92,11 @@ for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.tx
   [[ -f $app/$f ]] || fail "the zip has no $f"
 done
 grep -q 'ffmpeg' "$app/README.txt" || fail "README.txt does not say that video needs ffmpeg"
+
+# The Windows ffmpeg.exe, from the user's cache (before HOME is Wine's).
+t=$SECONDS
+ffmpeg_dir=$(windows_ffmpeg) || { fail "no Windows ffmpeg.exe"; ffmpeg_dir=; }
+echo "the Windows ffmpeg.exe: $(cat "$ffmpeg_dir/../versions.txt" 2> /dev/null | tr '\n' ' ')($((SECONDS - t)) s here)"
 
 # A Wine of its own: its own prefix and home, no audio device, no debug noise.
 export HOME=$work/home WINEPREFIX=$work/home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -130,12 +139,30 @@ if cmp -s "$work/out/native.wav" "$work/out/Ünïcødé 目录/Mélodie 月光.w
 else
   fail "the Windows WAV (non-ASCII name) differs from the native one, or is missing"
 fi
-set +e
-win record "$(winpath "$work/out/show.mp4")" > /dev/null 2> "$work/out/video.txt"; video_code=$?
-set -e
-((video_code == 1)) && grep -q 'cannot record a video yet' "$work/out/video.txt" && [[ ! -e $work/out/show.mp4 ]] ||
-  fail "a video name: exit $video_code, $(cat "$work/out/video.txt")"
 ls -A "$work/out" | grep -q '\.part' && fail "a temporary file was left: $(ls -A "$work/out")"
+
+# --- a --data-dir with a non-ASCII name --------------------------------------------------------
+# Its ember.cmp cut short: the message shows that the file in it was read.
+data="$work/out/Dönnées 数据"
+mkdir -p "$data"
+head -c 100 "$source_dir/data/ember.cmp" > "$data/ember.cmp"
+set +e
+win --data-dir "$(winpath "$data")" frames "$(winpath "$work/out/data-frames")" --to 0 > /dev/null 2> "$work/out/data.txt"
+data_code=$?
+"$exe" --data-dir "$data" frames "$work/out/data-native" --to 0 > /dev/null 2> "$work/out/data-native.txt"
+data_native=$?
+set -e
+if ((data_code == data_native && data_code == 1)) && cmp -s <(tr -d '\r' < "$work/out/data.txt") "$work/out/data-native.txt"; then
+  echo "--data-dir with a non-ASCII name: its file read, as natively: $(cat "$work/out/data-native.txt")"
+else
+  fail "--data-dir \"$data\": exit $data_code (native $data_native): $(tr -d '\r' < "$work/out/data.txt")"
+fi
+
+# --- video, with a Windows ffmpeg.exe on PATH --------------------------------------------------
+t=$SECONDS
+[[ -n $ffmpeg_dir ]] && windows_video_checks "$app" "$exe" "$work/out/video" "$ffmpeg_dir"
+echo "video checks: $((SECONDS - t)) s"
+rm -rf "$work/out/video"
 
 # --- the live window ------------------------------------------------------------------------------
 appdata=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/moonlark
