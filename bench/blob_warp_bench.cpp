@@ -67,7 +67,7 @@ void warp_frame() {
 }
 // The pixel pass alone (with the patch set-up it starts with), the border
 // points and edge samples made once for the tick.
-void warp_render_only() {
+void edges_once() {
   static const bool edges = [] {
     ticks.store(kWarpTick);
     animate_warp_points();
@@ -75,8 +75,23 @@ void warp_render_only() {
     return true;
   }();
   (void)edges;
+}
+void warp_render_only() {
+  edges_once();
   render_warp();
 }
+// The parts of a frame around the pixels: the border points and their edge
+// samples, and the patch set-up alone.
+void warp_edges_only() {
+  ticks.store(kWarpTick);
+  animate_warp_points();
+  sample_warp_edges();
+}
+void warp_patch_only() {
+  edges_once();
+  prepare_warp_patch();
+}
+
 void warp_frame_plain() {
   ticks.store(kWarpTick);
   animate_warp_points();
@@ -101,6 +116,8 @@ BENCHMARK(BM_Frame<blob_frame>)->Name("blob_frame")->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_Frame<blob_frame_plain>)->Name("blob_frame_plain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_frame>)->Name("warp_frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_render_only>)->Name("warp_render")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_edges_only>)->Name("warp_edges")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_patch_only>)->Name("warp_patch")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_frame_plain>)->Name("warp_frame_plain")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_curve_plain.h"
 #include "scenes/opening/blob_palette.h"
+#include "scenes/opening/blob_points.h"
 #include "scenes/opening/blob_sprite.h"
 #include "support/harness.h"
 
@@ -289,6 +290,69 @@ TEST(BlobCurve, DoubleCurveEqualsTheExtendedFormAtEveryTick) {
     for (int i = 0; i < kCurvePoints; ++i) {
       ASSERT_EQ(std::bit_cast<uint64_t>(fast[i]), std::bit_cast<uint64_t>(curve_points[i]))
           << "tick " << t << " point " << i;
+    }
+  }
+}
+
+// The point forms give the same floats and the same answer: for waves as the
+// curve has them at a table of ticks, and for waves that put single points on
+// a float midpoint (not safe), at zero, below the normal floats, on a binade's
+// bottom, or just clear of a midpoint, at the first and last points, and at
+// point 0, which is fixed and never checked.
+TEST(BlobCurve, PointFormsAgreeOnTheirFloatsAndTheirAnswer) {
+  struct Waves {
+    alignas(16) double sine_x[kCurvePoints], sine_b[kCurvePoints], cosine_c[kCurvePoints];
+  };
+  static Waves w;
+  const auto at_tick = [](int32_t t) {
+    const double time = t * static_cast<double>(blob::kTimeScale), du = blob::kParameterStep;
+    for (int i = 0; i < kCurvePoints; ++i) {
+      w.sine_x[i] = std::sin(i * du * time / (2 * kPi));
+      w.sine_b[i] = std::sin(i * du * std::sin(time));
+      w.cosine_c[i] = std::cos(i * du * std::sin(2 * time));
+    }
+  };
+  // A float midpoint, as a sine that 60 times lands within rounding of it.
+  const double midpoint = (static_cast<double>(0.7f) + std::nextafter(0.7f, 1.0f)) / 2;
+  struct Edit {
+    int point;
+    double sine_x;
+    bool expect_safe;
+  };
+  const Edit edits[] = {
+      {-1, 0, true},                    // the waves as they are
+      {1, midpoint / 60, false},        // the first checked point
+      {kCurvePoints - 1, midpoint / 60, false},
+      {0, midpoint / 60, true},         // point 0 is not checked
+      {400, 0.0, false},                // zero is refused
+      {401, 1e-300, false},             // below the normal floats
+      {402, -midpoint / 60, false},
+      {403, 32.0 / 60, true},           // 32: a power of two, a binade's bottom
+      {404, (midpoint + 1e-9) / 60, true},
+  };
+  for (int32_t t : {1, 888, 1300, 1777, 4000, -77}) {
+    at_tick(t);
+    const bool unedited = curve_points_from_waves_scalar(w.sine_x, w.sine_b, w.cosine_c);
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(testing::Message() << "tick " << t << ", point " << e.point);
+      at_tick(t);
+      if (e.point >= 0) {
+        w.sine_x[e.point] = e.sine_x;
+        w.sine_b[e.point] = 0.25;  // y = 40 (0.25 + 0.5) = 30, exact
+        w.cosine_c[e.point] = 0.5;
+      }
+      const bool scalar = curve_points_from_waves_scalar(w.sine_x, w.sine_b, w.cosine_c);
+      const std::vector<CurvePoint> scalar_points(curve_points, curve_points + kCurvePoints);
+      std::fill(curve_points, curve_points + kCurvePoints, CurvePoint{-1.0f, -1.0f});
+      const bool chosen = curve_points_from_waves(w.sine_x, w.sine_b, w.cosine_c);
+      EXPECT_EQ(chosen, scalar);
+      // Each edit does what it is meant to: an unsafe point makes the answer
+      // false, a safe one leaves it as the unedited waves have it.
+      EXPECT_EQ(scalar, e.expect_safe && unedited);
+      for (int i = 0; i < kCurvePoints; ++i) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(scalar_points[i]), std::bit_cast<uint64_t>(curve_points[i]))
+            << "point " << i;
+      }
     }
   }
 }

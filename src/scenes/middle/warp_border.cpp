@@ -39,15 +39,17 @@ float wobble(int base, int amplitude, long double wave) {
 
 void animate_warp_points() {
   const long double t = static_cast<long double>(ticks.load()) * kTickToAngle;
-  warp_points[1] = {wobble(106, 20, cosl(t * kPi * kFifth)), wobble(30, 10, sinl(t))};
+  // sin t and cos t move two points each: each is worked out once.
+  const long double sin_t = sinl(t), cos_t = cosl(t);
+  warp_points[1] = {wobble(106, 20, cosl(t * kPi * kFifth)), wobble(30, 10, sin_t)};
   warp_points[2] = {wobble(213, 40, sinl(0.5L * t)), wobble(20, 20, cosl(t * kThird))};
-  warp_points[4].x = wobble(299, 20, cosl(t));
+  warp_points[4].x = wobble(299, 20, cos_t);
   warp_points[6] = {wobble(213, -20, sinl(kOnePointThree * t)),
                     wobble(179, 20, cosl(kOnePointSeven * t))};
   warp_points[7] = {wobble(106, 20, cosl(kOnePointThree * t)),
                     wobble(169, -20, cosl(t * kTenNineteenths))};
-  warp_points[8] = {wobble(50, 30, cosl(t)), wobble(169, 15, sinl(t * kPi * kThird))};
-  warp_points[9].x = wobble(20, 20, sinl(t));
+  warp_points[8] = {wobble(50, 30, cos_t), wobble(169, 15, sinl(t * kPi * kThird))};
+  warp_points[9].x = wobble(20, 20, sin_t);
 }
 
 namespace {
@@ -132,25 +134,46 @@ void sample_polyline_doubles(const WarpPoint* points, int count, int n, WarpPoin
   }
 }
 
-void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out) {
-  if (n < 2) {
-    if (n == 1) out[0] = points[0];
-    return;
-  }
-  // Where the unit rounds toward zero in hardware (x87) the rule runs as it
-  // stands and gives the caller's mode back; elsewhere the double form.
+namespace {
+
+// One polyline's samples, for each of the edges.
+struct EdgeRun {
+  const WarpPoint* points;
+  int count, n;
+  WarpPoint* out;
+};
+
+// The runs' samples: where the unit rounds toward zero in hardware (x87) the
+// rule runs as it stands, in that mode for all the runs at once, and the
+// caller's mode is given back; elsewhere the double form.
+void sample_runs(const EdgeRun* runs, int run_count) {
   const int saved_rounding = std::fegetround();
   if (std::fesetround(FE_TOWARDZERO) == 0 && std::fegetround() == FE_TOWARDZERO) {
-    polyline_rounding::sample_polyline_rounded<polyline_rounding::UnitRounding>(points, count, n, out);
+    for (int r = 0; r < run_count; ++r) {
+      const EdgeRun& e = runs[r];
+      if (e.n < 2) {
+        if (e.n == 1) e.out[0] = e.points[0];
+        continue;
+      }
+      polyline_rounding::sample_polyline_rounded<polyline_rounding::UnitRounding>(e.points, e.count, e.n, e.out);
+    }
     std::fesetround(saved_rounding);
   } else {
-    sample_polyline_doubles(points, count, n, out);
+    for (int r = 0; r < run_count; ++r) sample_polyline_doubles(runs[r].points, runs[r].count, runs[r].n, runs[r].out);
   }
 }
 
+}  // namespace
+
+void sample_polyline(const WarpPoint* points, int count, int n, WarpPoint* out) {
+  const EdgeRun run{points, count, n, out};
+  sample_runs(&run, 1);
+}
+
 void sample_warp_edges() {
-  sample_polyline(&warp_points[0], 4, kWarpWidth, edge_top);
-  sample_polyline(&warp_points[3], 3, kWarpHeight, edge_right);
-  sample_polyline(&warp_points[5], 4, kWarpWidth, edge_bottom);
-  sample_polyline(&warp_points[8], 3, kWarpHeight, edge_left);
+  const EdgeRun runs[] = {{&warp_points[0], 4, kWarpWidth, edge_top},
+                          {&warp_points[3], 3, kWarpHeight, edge_right},
+                          {&warp_points[5], 4, kWarpWidth, edge_bottom},
+                          {&warp_points[8], 3, kWarpHeight, edge_left}};
+  sample_runs(runs, 4);
 }

@@ -8,6 +8,7 @@
 #include "driver/frame_services.h"
 #include "driver/shared.h"
 #include "scenes/opening/blob_constants.h"
+#include "scenes/opening/blob_points.h"
 #include "scenes/opening/blob_sprite.h"
 #include "scenes/twofold.h"
 
@@ -132,22 +133,6 @@ namespace {
 // float; otherwise the frame's values are taken in extended precision after
 // all (a few frames in a hundred, at a point near zero or a boundary).
 
-// True when every value within `error` of v rounds to the same float as v:
-// no boundary between two floats' rounding intervals (a float midpoint) lies
-// within `error` of v. The low 29 bits of v's mantissa place v within the gap
-// between two floats: 2^28 is the midpoint; the one below lies 2^28 units
-// down, or 2^27 at the bottom of a binade, where the gap halves. A unit there
-// is at least |v| 2^-53. Zero and values too small for normal floats are
-// refused.
-inline bool rounds_safely(double v, double error) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const int64_t place = static_cast<int64_t>(bits & 0x1FFFFFFF);
-  const int64_t to_midpoint = place >= (1 << 28) ? place - (1 << 28) : (1 << 28) - place;
-  const int64_t units = std::min(to_midpoint, place + (1 << 27));
-  const double size = std::fabs(v);
-  return size >= 0x1p-120 && static_cast<double>(units) * size * 0x1p-53 > error;
-}
-
 // For a double rounded once from an exact value that extended precision holds
 // exactly or rounds once to 64 bits: both round on to the same float unless the
 // double landed on a float midpoint (the rounding to 53 or 64 bits cannot step
@@ -223,8 +208,38 @@ TwofoldTurn turn_by(long double step) {
   return {c, s};
 }
 
-// The three waves together: their chains are independent, so the unit works
-// on all three at once.
+// The runs of kRuns anchors, from `base` on, for the three waves at once.
+// Their chains are independent, so the unit works on all of them together;
+// each pair gets the same operations, in the same order, as in a run of its
+// own.
+template <int kRuns>
+void turn_runs(int base, const double (&step_c)[3], const double (&step_s)[3],
+               TwofoldTurn (&anchor)[3], const TwofoldTurn (&leap)[3], DoubleWave (&out)[3]) {
+  double c[3][kRuns], s[3][kRuns];
+  for (int w = 0; w < 3; ++w) {
+    for (int r = 0; r < kRuns; ++r) {
+      c[w][r] = anchor[w].c.hi;
+      s[w][r] = anchor[w].s.hi;
+      anchor[w] = compose(anchor[w], leap[w]);
+    }
+  }
+  for (int k = 0; k < kAnchorEvery; ++k) {
+    for (int w = 0; w < 3; ++w) {
+      for (int r = 0; r < kRuns; ++r) {
+        const int at = base + r * kAnchorEvery + k;
+        out[w].c[at] = c[w][r];
+        out[w].s[at] = s[w][r];
+        const double next_c = c[w][r] * step_c[w] - s[w][r] * step_s[w];
+        s[w][r] = s[w][r] * step_c[w] + c[w][r] * step_s[w];
+        c[w][r] = next_c;
+      }
+    }
+  }
+}
+
+// The three waves together, two runs of each at a time: six independent
+// chains keep the unit busy where one run's chain would have it wait on
+// each product.
 void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
   double step_c[3], step_s[3];
   TwofoldTurn leap[3], anchor[3];
@@ -236,30 +251,11 @@ void turn_waves(const long double (&steps)[3], DoubleWave (&out)[3]) {
     step_s[w] = one.s.hi;
     anchor[w] = {{1.0, 0.0}, {0.0, 0.0}};
   }
-  // One pair turned on by one step, in registers.
-  struct Pair {
-    double c, s;
-  };
-  const auto turn = [](Pair p, double sc, double ss) {
-    return Pair{p.c * sc - p.s * ss, p.s * sc + p.c * ss};
-  };
   static_assert(kCurvePoints % kAnchorEvery == 0);
-  for (int base = 0; base < kCurvePoints; base += kAnchorEvery) {
-    Pair p0{anchor[0].c.hi, anchor[0].s.hi}, p1{anchor[1].c.hi, anchor[1].s.hi},
-        p2{anchor[2].c.hi, anchor[2].s.hi};
-    for (int k = base; k < base + kAnchorEvery; ++k) {
-      out[0].c[k] = p0.c;
-      out[0].s[k] = p0.s;
-      out[1].c[k] = p1.c;
-      out[1].s[k] = p1.s;
-      out[2].c[k] = p2.c;
-      out[2].s[k] = p2.s;
-      p0 = turn(p0, step_c[0], step_s[0]);
-      p1 = turn(p1, step_c[1], step_s[1]);
-      p2 = turn(p2, step_c[2], step_s[2]);
-    }
-    for (int w = 0; w < 3; ++w) anchor[w] = compose(anchor[w], leap[w]);
-  }
+  int base = 0;
+  for (; base + 2 * kAnchorEvery <= kCurvePoints; base += 2 * kAnchorEvery)
+    turn_runs<2>(base, step_c, step_s, anchor, leap, out);
+  if (base < kCurvePoints) turn_runs<1>(base, step_c, step_s, anchor, leap, out);
 }
 
 // The factors in doubles: t * kTimeScale is exact, its sines within a unit
@@ -295,20 +291,17 @@ void build_curve_points(int32_t t) {
   const DoubleWave &wave_x = waves[0], &wave_b = waves[1], &wave_c = waves[2];
   // y = 40 (sin + cos) carries 80 times the waves' error, plus the sum's
   // rounding (2^-53 of 2, times 40) and the product's (2^-53 of 80); x less.
-  // The bound used keeps a margin of 6 over that.
-  constexpr double kError = 8e-12;
-  static_assert(kError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
-  const double amplitude_x = kAmplitudeX, amplitude_y = kAmplitudeY;
-  // Point 0 is (0, 40) exactly, in both forms.
-  curve_points[0] = {0.0f, kAmplitudeY};
-  bool all_safe = true;
-  for (int i = 1; i < kCurvePoints; ++i) {
-    const double x = amplitude_x * wave_x.s[i];
-    const double y = amplitude_y * (wave_b.s[i] + wave_c.c[i]);
-    all_safe &= rounds_safely(x, kError) & rounds_safely(y, kError);
-    curve_points[i] = {static_cast<float>(x), static_cast<float>(y)};
-  }
-  if (!all_safe) build_curve_points_extended(t);
+  // kPointError keeps a margin of 6 over that.
+  static_assert(kPointError > 6 * (40 * 2 * kWaveError + 160 * 0x1p-53));
+  if (!curve_points_from_waves(wave_x.s, wave_b.s, wave_c.c)) build_curve_points_extended(t);
+}
+
+bool curve_points_from_waves(const double* sine_x, const double* sine_b, const double* cosine_c) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return curve_points_from_waves_sse2(sine_x, sine_b, cosine_c);
+#else
+  return curve_points_from_waves_scalar(sine_x, sine_b, cosine_c);
+#endif
 }
 
 void rotate_points(int32_t t_angle) {
@@ -346,7 +339,11 @@ void rotate_points(int32_t t_angle) {
   }
 }
 
-void stamp_sprite(int32_t x, int32_t y) {
+namespace {
+
+// stamp_sprite's body, inlined into the frame's loop over the points so the
+// sprite's rows stay in registers from one stamp to the next.
+[[gnu::always_inline]] inline void stamp_at(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
   uint8_t* const frame = back_buffer;
   if (x <= kMaxWideCornerX) {
@@ -362,6 +359,10 @@ void stamp_sprite(int32_t x, int32_t y) {
   }
 }
 
+}  // namespace
+
+void stamp_sprite(int32_t x, int32_t y) { stamp_at(x, y); }
+
 void smooth_to_screen() {
   smooth_span(back_buffer + kScreenWidth, screen + kScreenWidth, kFrameBytes - 2 * kScreenWidth);
 }
@@ -370,14 +371,15 @@ void finish_blob_frame(int32_t t_angle) {
   rotate_points(t_angle);
   // Saturating additions of non-negative values give min(total, 63) in any
   // order. Neighbouring points overlap, and a stamp that reads bytes the one
-  // before it has just written waits for them; taking every 8th point first
-  // keeps consecutive stamps apart.
-  constexpr int kStride = 8;
+  // before it has just written waits for them. Points eight apart on the
+  // curve still often lie within a 16-byte row of each other; taking every
+  // 50th point first keeps consecutive stamps apart.
+  constexpr int kStride = 50;
   static_assert(kCurvePoints % kStride == 0);
   for (int first = 0; first < kStride; ++first) {
     for (int i = first; i < kCurvePoints; i += kStride) {
-      stamp_sprite(static_cast<int32_t>(std::lrint(curve_points[i].x)) + kOffsetX,
-                   static_cast<int32_t>(std::lrint(curve_points[i].y)) + kOffsetY);
+      stamp_at(static_cast<int32_t>(std::lrint(curve_points[i].x)) + kOffsetX,
+               static_cast<int32_t>(std::lrint(curve_points[i].y)) + kOffsetY);
     }
   }
   smooth_to_screen();
