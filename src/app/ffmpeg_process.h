@@ -61,9 +61,15 @@ class FfmpegProcess {
   std::string failure_message(bool exited_zero, const std::string& exit_text) const;
 
 #ifdef _WIN32
+  // A stop does not interrupt a WriteFile that waits on the pipe: this
+  // thread ends an ffmpeg that holds up a stop by not reading.
+  void watch_stop();
   void* process_ = nullptr;  // HANDLE
   void* picture_pipe_ = nullptr;
   void* stderr_pipe_ = nullptr;
+  std::thread stop_watch_;
+  std::atomic<bool> writing_{false};
+  std::atomic<bool> picture_closed_{false};
 #else
   pid_t pid_ = -1;
   int picture_fd_ = -1;

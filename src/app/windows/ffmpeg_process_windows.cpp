@@ -23,6 +23,11 @@ namespace {
 
 // A few pictures in the pipe, so the show and the encoder each keep working.
 constexpr DWORD kPipeBytes = 1 << 20;
+// How long a write may still wait after a stop before ffmpeg is ended: an
+// ffmpeg that is only slow takes the picture by then, and the stop goes on
+// as usual.
+constexpr DWORD kStopGraceMs = 300;
+constexpr DWORD kWatchMs = 20;
 
 std::wstring wide(const std::string& utf8) {
   if (utf8.empty()) return L"";
@@ -148,22 +153,43 @@ bool FfmpegProcess::start(const std::string& program, const std::vector<std::str
   picture_pipe_ = picture_write;
   stderr_pipe_ = stderr_read;
   stderr_thread_ = std::thread([this] { stderr_loop(); });
+  stop_watch_ = std::thread([this] { watch_stop(); });
   return true;
 }
 
 bool FfmpegProcess::write_picture(const uint8_t* bytes, size_t count) {
   if (picture_failed_ || !picture_pipe_) return false;
+  writing_.store(true);
   while (count > 0) {
     DWORD written = 0;
     const DWORD chunk = count > kPipeBytes ? kPipeBytes : static_cast<DWORD>(count);
     if (!WriteFile(picture_pipe_, bytes, chunk, &written, nullptr) || written == 0) {
-      picture_failed_ = true;  // ffmpeg has gone (ERROR_NO_DATA, ERROR_BROKEN_PIPE)
-      return false;
+      // ffmpeg has gone, or was ended by the stop watch (ERROR_NO_DATA,
+      // ERROR_BROKEN_PIPE).
+      picture_failed_ = true;
+      break;
     }
     bytes += written;
     count -= written;
   }
-  return true;
+  writing_.store(false);
+  return !picture_failed_;
+}
+
+// Runs while the picture pipe is open. The console's Ctrl+C handler runs on
+// a thread of its own and cannot wake a WriteFile; ending the process that
+// should read the pipe does, as on POSIX a stop signal interrupts write().
+void FfmpegProcess::watch_stop() {
+  DWORD waited = 0;
+  while (!picture_closed_.load()) {
+    Sleep(kWatchMs);
+    waited = stop_requested() && writing_.load() ? waited + kWatchMs : 0;
+    if (waited >= kStopGraceMs) {
+      // Only the process started here is ended, by its own handle.
+      TerminateProcess(process_, 1);
+      return;
+    }
+  }
 }
 
 void FfmpegProcess::stderr_loop() {
@@ -185,7 +211,13 @@ void FfmpegProcess::stderr_loop() {
   close_handle(&stderr_pipe_);
 }
 
-void FfmpegProcess::close_picture() { close_handle(&picture_pipe_); }
+void FfmpegProcess::close_picture() {
+  // The watch ends first: it may end the process, whose handle is closed
+  // after this.
+  picture_closed_.store(true);
+  if (stop_watch_.joinable()) stop_watch_.join();
+  close_handle(&picture_pipe_);
+}
 
 void FfmpegProcess::join_stderr() {
   if (stderr_thread_.joinable()) stderr_thread_.join();

@@ -11,7 +11,7 @@
 #    with ffmpeg.exe beside moonlark.exe instead, it works;
 #  - a folder and a name with spaces, quotes and non-ASCII characters work;
 #  - in a console (windows_video_console): the progress line from the first
-#    second, and Ctrl+C.
+#    second, and Ctrl+C, also with an ffmpeg.exe that hangs.
 # usage: source lib/windows_video.sh; windows_video_checks APP_DIR NATIVE_EXE OUT_DIR FFMPEG_DIR
 # (Wine's environment set, `fail MESSAGE` defined by the caller.)
 
@@ -158,7 +158,10 @@ windows_video_checks() {
 #  - the progress line moves from the first second: a "sound" bar, then a
 #    "pictures" bar;
 #  - Ctrl+C while the pictures are drawn ends it with 130, as on Linux, and
-#    leaves no temporary file.
+#    leaves no temporary file;
+#  - so does Ctrl+C while an ffmpeg.exe that never reads its input (built
+#    here with mingw-w64) holds the picture pipe full: the run ends it and
+#    exits within a few seconds, leaving no such ffmpeg running.
 # usage: windows_video_console APP_DIR FFMPEG_DIR OUT_DIR
 windows_video_console() {
   _video_app=$1
@@ -176,6 +179,26 @@ windows_video_console() {
     fail "the progress line: the sound bar at ${_console_sound:-never} ms, the pictures bar at ${_console_pictures:-never} ms" \
       "(want the sound's first); $(tail -3 "$stop.pane" 2> /dev/null)"
   fi
+
+  # A hanging ffmpeg.exe: it never reads, never exits.
+  local fake=$out/hang-bin-$$
+  mkdir -p "$fake"
+  printf '#include <windows.h>\nint main(void) { for (;;) Sleep(1000); }\n' > "$fake/hang.c"
+  if ! x86_64-w64-mingw32-gcc -O2 -o "$fake/ffmpeg.exe" "$fake/hang.c" 2> "$fake/cc.txt"; then
+    fail "the hanging ffmpeg.exe does not build: $(head -3 "$fake/cc.txt")"
+    return
+  fi
+  _video_console "$fake" "$out/stop-hang"
+  local hung
+  hung=$(_video_pids "hang-bin-$$")
+  if [[ $_console_rc == 130 && -z $_console_left && -z $hung ]]; then
+    echo "Ctrl+C while ffmpeg.exe hangs with the pipe full: exit 130 after ${_console_ms} ms, no temporary" \
+      "and no ffmpeg.exe left: $_console_said"
+  else
+    fail "Ctrl+C while ffmpeg.exe hangs: exit ${_console_rc:-none (timeout)} (waited ${_console_ms} ms)," \
+      "left: ${_console_left:-nothing}, ffmpeg.exe still running: ${hung:+yes}; $_console_said"
+  fi
+  for pid in $hung; do kill -9 "$pid" 2> /dev/null || true; done
 }
 
 # Records the whole show into DIR/show.mkv in a tmux console with FFMPEG_DIR
