@@ -167,6 +167,14 @@ windows_video_console() {
   _video_app=$1
   local ffdir=$2 out=$3
   local stop=$out/stop
+  # A root without pseudo-terminals (a bare chroot with no /dev/pts) cannot
+  # give Wine a console: these checks are skipped there and say so.
+  local probe=moonlark-probe-$$
+  if ! tmux -L "$probe" new-session -d "sleep 5" 2> "$out/tmux-probe.txt"; then
+    echo "SKIPPED the console checks (Ctrl+C, progress line): tmux cannot open a terminal here: $(head -1 "$out/tmux-probe.txt")"
+    return
+  fi
+  tmux -L "$probe" kill-server 2> /dev/null || true
   _video_console "$ffdir" "$stop"
   if [[ $_console_rc == 130 && -z $_console_left ]]; then
     echo "Ctrl+C while recording: exit 130 as on Linux after ${_console_ms} ms, no temporary left: $_console_said"
