@@ -92,6 +92,22 @@ void warp_patch_only() {
   prepare_warp_patch();
 }
 
+// The same frame and pixel pass with the SSE2 form, which x86-64 without
+// AVX2 gets.
+void warp_frame_sse2() {
+  ticks.store(kWarpTick);
+  animate_warp_points();
+  sample_warp_edges();
+  prepare_warp_patch();
+  render_warp_sse2();
+  std::memcpy(screen, back_buffer, kFrameBytes);
+}
+void warp_render_sse2_only() {
+  edges_once();
+  prepare_warp_patch();
+  render_warp_sse2();
+}
+
 void warp_frame_plain() {
   ticks.store(kWarpTick);
   animate_warp_points();
@@ -118,6 +134,8 @@ BENCHMARK(BM_Frame<warp_frame>)->Name("warp_frame")->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_Frame<warp_render_only>)->Name("warp_render")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_edges_only>)->Name("warp_edges")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_patch_only>)->Name("warp_patch")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_frame_sse2>)->Name("warp_frame_sse2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame<warp_render_sse2_only>)->Name("warp_render_sse2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_frame_plain>)->Name("warp_frame_plain")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

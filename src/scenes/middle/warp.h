@@ -60,12 +60,24 @@ void sample_polyline_emulated(const WarpPoint* points, int count, int n, WarpPoi
 // The four sample_polyline calls that rebuild the edge arrays.
 void sample_warp_edges();
 // Fills back_buffer from scene_picture through the patch of the current edges:
-// prepare_warp_patch, then the pixels by render_warp_sse2 on x86-64, else by
-// render_warp_scalar. Both draw from warp_rows and warp_columns (advancing
-// the columns) and give render_warp_plain's bytes.
+// prepare_warp_patch, then the pixels by render_warp_avx2 where the processor
+// has AVX2, else by render_warp_sse2 on x86-64, else by render_warp_scalar.
+// All draw from warp_rows and warp_columns (advancing the columns) and give
+// render_warp_plain's bytes.
 void render_warp();
 void render_warp_sse2();
 void render_warp_scalar();
+// The AVX2 form is built on x86-64 with GCC or Clang, except for 64-bit
+// Windows, where GCC does not align the stack to the 32 bytes a spilled AVX
+// register needs. Call it only where warp_has_avx2() says so.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define MOONLARK_WARP_AVX2 1
+void render_warp_avx2();
+#else
+#define MOONLARK_WARP_AVX2 0
+#endif
+// Whether this processor runs render_warp_avx2 (false where it is not built).
+bool warp_has_avx2();
 
 // The pieces render_warp is built from, shared with its plain reference form
 // and with the checks of where the warp samples the picture.

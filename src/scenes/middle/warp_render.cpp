@@ -1,6 +1,6 @@
 // The warp's per-frame patch: corners and column records in floating point;
 // the pixels, in 12.20 fixed point, are drawn by the form render_warp
-// chooses (warp_render_sse2.cpp, warp_render_scalar.cpp).
+// chooses (warp_render_avx2.cpp, warp_render_sse2.cpp, warp_render_scalar.cpp).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -15,8 +15,8 @@
 
 using namespace warp;
 
-// Aligned so a row of column records loads in whole vectors.
-alignas(16) WarpColumns warp_columns;
+// Aligned so a row of column records loads in whole AVX2 vectors.
+alignas(32) WarpColumns warp_columns;
 WarpRowState warp_rows[kWarpHeight];
 
 namespace {
@@ -176,8 +176,24 @@ void prepare_warp_patch() {
 #endif
 }
 
+bool warp_has_avx2() {
+#if MOONLARK_WARP_AVX2
+  // Asked once: the answer cannot change while the program runs.
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
 void render_warp() {
   prepare_warp_patch();
+#if MOONLARK_WARP_AVX2
+  if (warp_has_avx2()) {
+    render_warp_avx2();
+    return;
+  }
+#endif
 #if defined(__SSE2__) && defined(__x86_64__)
   render_warp_sse2();
 #else
