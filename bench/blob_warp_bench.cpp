@@ -92,6 +92,7 @@ void warp_patch_only() {
   prepare_warp_patch();
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
 // The same frame and pixel pass with the SSE2 form, which x86-64 without
 // AVX2 gets.
 void warp_frame_sse2() {
@@ -107,6 +108,7 @@ void warp_render_sse2_only() {
   prepare_warp_patch();
   render_warp_sse2();
 }
+#endif
 
 void warp_frame_plain() {
   ticks.store(kWarpTick);
@@ -134,8 +136,10 @@ BENCHMARK(BM_Frame<warp_frame>)->Name("warp_frame")->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_Frame<warp_render_only>)->Name("warp_render")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_edges_only>)->Name("warp_edges")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_patch_only>)->Name("warp_patch")->Unit(benchmark::kMicrosecond);
+#if defined(__SSE2__) && defined(__x86_64__)
 BENCHMARK(BM_Frame<warp_frame_sse2>)->Name("warp_frame_sse2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame<warp_render_sse2_only>)->Name("warp_render_sse2")->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK(BM_Frame<warp_frame_plain>)->Name("warp_frame_plain")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

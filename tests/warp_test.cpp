@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -313,11 +314,6 @@ TEST_F(WarpFrames, FastRenderMatchesPlain) {
     sample_warp_edges();  // the column records were advanced; start afresh
     render_warp();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
-    // The scalar form, which render_warp chooses where SSE2 on x86-64 is missing.
-    std::memset(back_buffer, 0xEE, kFrameBytes);
-    prepare_warp_patch();
-    render_warp_scalar();
-    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "scalar, tick " << t;
     // The top-left corner is fixed at the picture's first byte and the
     // bottom-right one at its last, so every frame also samples both ends.
     ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
@@ -339,17 +335,56 @@ void aim_every_pixel_at(int32_t x, int32_t y) {
   for (WarpRowState& row : warp_rows) row = {0, 0, 0, 0};
 }
 
-// The pixel forms this build has.
-#if defined(__SSE2__) && defined(__x86_64__)
-constexpr void (*kPixelForms[])() = {render_warp_sse2, render_warp_scalar};
-#else
-constexpr void (*kPixelForms[])() = {render_warp_scalar};
+// The pixel forms this build has, each held to the plain form below;
+// render_warp takes the first one this processor runs.
+struct PixelForm {
+  const char* name;
+  void (*render)();
+  bool (*runs_here)();
+};
+void PrintTo(const PixelForm& form, std::ostream* os) { *os << form.name; }
+bool everywhere() { return true; }
+const PixelForm kPixelForms[] = {
+#if MOONLARK_WARP_AVX2
+    {"avx2", render_warp_avx2, warp_has_avx2},
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+    {"sse2", render_warp_sse2, everywhere},
+#endif
+    {"scalar", render_warp_scalar, everywhere},
+};
 
-TEST_F(WarpFrames, PixelFormsFetchThePicturesFirstAndLastBytes) {
-  // The SSE2 form reads a word from each offset; past the picture's last byte
-  // its storage goes on (driver/shared.h). Bytes there that differ from every
-  // picture byte show if the word's second byte leaked into a pixel.
+class WarpPixelForms : public WarpFrames, public ::testing::WithParamInterface<PixelForm> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here())
+      GTEST_SKIP() << "this processor lacks " << GetParam().name << ", so the form cannot run";
+    WarpFrames::SetUp();
+  }
+};
+
+TEST_P(WarpPixelForms, MatchPlainAtEveryTick) {
+  // The ticks FastRenderMatchesPlain takes, through this form alone.
+  std::vector<int32_t> all;
+  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
+  for (int32_t t : {4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
+  std::vector<uint8_t> plain(kFrameBytes);
+  for (int32_t t : all) {
+    warp_at(t);
+    render_warp_plain();
+    std::memcpy(plain.data(), back_buffer, kFrameBytes);
+    std::memset(back_buffer, 0xEE, kFrameBytes);
+    sample_warp_edges();  // the column records were advanced; start afresh
+    prepare_warp_patch();
+    GetParam().render();
+    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+  }
+}
+
+TEST_P(WarpPixelForms, FetchThePicturesFirstAndLastBytes) {
+  // The vector forms read a word from each offset; past the picture's last
+  // byte its storage goes on (driver/shared.h). Bytes there that differ from
+  // every picture byte show if the word's second byte leaked into a pixel.
   ASSERT_GE(scene_data_size, static_cast<uint32_t>(kFrameBytes));
   std::memset(scene_data + kFrameBytes, 0xA5, 64);
   struct Case {
@@ -358,14 +393,15 @@ TEST_F(WarpFrames, PixelFormsFetchThePicturesFirstAndLastBytes) {
   for (const Case& at : {Case{0, 0}, Case{319, 199}, Case{318, 199}, Case{1, 0}, Case{319, 0}, Case{0, 199}}) {
     SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
     const uint8_t want = picture_[at.y * kScreenWidth + at.x];
-    for (void (*form)() : kPixelForms) {
-      aim_every_pixel_at(at.x, at.y);
-      std::memset(back_buffer, 0xEE, kFrameBytes);
-      form();
-      for (int p = 0; p < kFrameBytes; ++p) ASSERT_EQ(back_buffer[p], want) << "pixel " << p;
-    }
+    aim_every_pixel_at(at.x, at.y);
+    std::memset(back_buffer, 0xEE, kFrameBytes);
+    GetParam().render();
+    for (int p = 0; p < kFrameBytes; ++p) ASSERT_EQ(back_buffer[p], want) << "pixel " << p;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WarpPixelForms, ::testing::ValuesIn(kPixelForms),
+                         [](const ::testing::TestParamInfo<PixelForm>& info) { return info.param.name; });
 
 // The patch of the current edges in both forms: the same column records and
 // row states.

@@ -1,5 +1,5 @@
 // The warp's pixels with SSE2, two screen rows at a time: render_warp
-// chooses it on x86-64.
+// chooses it on x86-64 where the AVX2 form cannot run.
 #include <cstring>
 
 #include "driver/shared.h"
