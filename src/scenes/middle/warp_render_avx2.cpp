@@ -66,9 +66,10 @@ inline int word_at(const uint8_t* picture, uint64_t at) {
 // The picture words at a vector's eight offsets, in order. The offsets come
 // out 64 bits, two offsets, at a time into integer registers, where each is
 // an address as it stands, and each word goes from the picture straight into
-// its lane. Measured on AMD Zen 5 against the other ways of fetching: a byte
-// at a time (vpinsrb) and bytes stored one by one are slower, and vpgatherdd
-// slower still, slower than the SSE2 form.
+// its lane. Measured on AMD Zen 5 against the other ways of fetching, all
+// slower: a byte at a time (vpinsrb), bytes stored to the frame one by one,
+// the offsets through memory, dwords broadcast and blended into place, and
+// vpgatherdd, slower even than the SSE2 form.
 inline __m128i words8(const uint8_t* picture, __m256i offsets) {
   const __m128i lo = _mm256_castsi256_si128(offsets), hi = _mm256_extracti128_si256(offsets, 1);
   const uint64_t o0 = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
