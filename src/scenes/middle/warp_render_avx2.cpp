@@ -8,10 +8,10 @@
 #if MOONLARK_WARP_AVX2
 #include <immintrin.h>
 
-// Everything below is built for AVX2; only render_warp_avx2 is called from
-// outside, and only where the processor has it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Every function below is built for AVX2 (an attribute GCC and Clang both
+// honour); only render_warp_avx2 is called from outside, and only where the
+// processor has it.
+#define WARP_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 struct RowLanes {
   __m256i at, step;
 };
-inline RowLanes row_lanes(int32_t start, int32_t per_column) {
+WARP_AVX2 inline RowLanes row_lanes(int32_t start, int32_t per_column) {
   const uint32_t r = static_cast<uint32_t>(start), s = static_cast<uint32_t>(per_column);
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   return {_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)),
@@ -34,7 +34,7 @@ inline RowLanes row_lanes(int32_t start, int32_t per_column) {
 // each row's correction by eight columns. The records are loaded and stored
 // once for the rows of a pass.
 template <int kRows>
-inline void step8(int32_t* __restrict pos, const int32_t* __restrict step, RowLanes* rows,
+WARP_AVX2 inline void step8(int32_t* __restrict pos, const int32_t* __restrict step, RowLanes* rows,
                   __m256i* at) {
   __m256i p = _mm256_load_si256(reinterpret_cast<const __m256i*>(pos));
   const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(step));
@@ -50,7 +50,7 @@ inline void step8(int32_t* __restrict pos, const int32_t* __restrict step, RowLa
 // Picture offsets y * 320 + x of eight columns, as in the SSE2 form: y lies
 // inside the picture, so it is the low 16 bits of its lane and one
 // multiply-add of the words by (320, 0) gives y * 320.
-inline __m256i offsets8(__m256i x, __m256i y, __m256i width) {
+WARP_AVX2 inline __m256i offsets8(__m256i x, __m256i y, __m256i width) {
   return _mm256_add_epi32(_mm256_madd_epi16(y, width), x);
 }
 
@@ -70,7 +70,7 @@ inline int word_at(const uint8_t* picture, uint64_t at) {
 // slower: a byte at a time (vpinsrb), bytes stored to the frame one by one,
 // the offsets through memory, dwords broadcast and blended into place, and
 // vpgatherdd, slower even than the SSE2 form.
-inline __m128i words8(const uint8_t* picture, __m256i offsets) {
+WARP_AVX2 inline __m128i words8(const uint8_t* picture, __m256i offsets) {
   const __m128i lo = _mm256_castsi256_si128(offsets), hi = _mm256_extracti128_si256(offsets, 1);
   const uint64_t o0 = static_cast<uint64_t>(_mm_cvtsi128_si64(lo));
   const uint64_t o1 = static_cast<uint64_t>(_mm_extract_epi64(lo, 1));
@@ -91,7 +91,7 @@ inline __m128i words8(const uint8_t* picture, __m256i offsets) {
 // packed are the two rows' eight bytes each. More rows to a pass, sharing the
 // column records' loads and stores, measured slower: four rows' corrections
 // and steps no longer fit the sixteen vector registers.
-void warp_row_pair_avx2(const WarpRowState& first, const WarpRowState& second,
+WARP_AVX2 void warp_row_pair_avx2(const WarpRowState& first, const WarpRowState& second,
                         const uint8_t* __restrict picture, uint8_t* __restrict out_first,
                         uint8_t* __restrict out_second) {
   RowLanes x_rows[2] = {row_lanes(first.rx, first.sx), row_lanes(second.rx, second.sx)};
@@ -114,7 +114,7 @@ void warp_row_pair_avx2(const WarpRowState& first, const WarpRowState& second,
 
 }  // namespace
 
-void render_warp_avx2() {
+WARP_AVX2 void render_warp_avx2() {
   const uint8_t* const picture = scene_picture;
   uint8_t* const frame = back_buffer;
   static_assert(kWarpHeight % 2 == 0);
@@ -123,6 +123,6 @@ void render_warp_avx2() {
                        frame + row_offsets[j + 1]);
 }
 
-#pragma GCC pop_options
+#undef WARP_AVX2
 
 #endif
