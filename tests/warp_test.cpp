@@ -298,28 +298,37 @@ class WarpFrames : public ::testing::Test {
   std::unique_ptr<SceneHarness> harness_;
 };
 
-TEST_F(WarpFrames, FastRenderMatchesPlain) {
-  // Every tick of the scene, 1777..2656, with a hundred ticks either side,
-  // and a few far past its end, where a late entry draws.
+// Every tick of the scene, 1777..2656, with a hundred ticks either side,
+// and a few far past its end, where a late entry draws: each drawn by the
+// plain rule and then by `render` from freshly sampled edges, the two frames
+// held equal; check(tick) then looks at the frame `render` drew.
+template <typename Render, typename Check>
+void match_plain_at_every_tick(Render render, Check check) {
   std::vector<int32_t> all;
   for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
   for (int32_t t : {4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
   std::vector<uint8_t> plain(kFrameBytes);
-  int frames = 0;
   for (int32_t t : all) {
     warp_at(t);
     render_warp_plain();
     std::memcpy(plain.data(), back_buffer, kFrameBytes);
     std::memset(back_buffer, 0xEE, kFrameBytes);
     sample_warp_edges();  // the column records were advanced; start afresh
-    render_warp();
+    render();
     ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
+    check(t);
+  }
+}
+
+TEST_F(WarpFrames, FastRenderMatchesPlain) {
+  int frames = 0;
+  match_plain_at_every_tick(render_warp, [&](int32_t t) {
     // The top-left corner is fixed at the picture's first byte and the
     // bottom-right one at its last, so every frame also samples both ends.
-    ASSERT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
-    ASSERT_EQ(back_buffer[kFrameBytes - 1], picture_[kFrameBytes - 1]) << "tick " << t;
+    EXPECT_EQ(back_buffer[0], picture_[0]) << "tick " << t;
+    EXPECT_EQ(back_buffer[kFrameBytes - 1], picture_[kFrameBytes - 1]) << "tick " << t;
     ++frames;
-  }
+  });
   EXPECT_EQ(frames, 2756 - 1677 + 1 + 4);
 }
 
@@ -365,20 +374,11 @@ class WarpPixelForms : public WarpFrames, public ::testing::WithParamInterface<P
 
 TEST_P(WarpPixelForms, MatchPlainAtEveryTick) {
   // The ticks FastRenderMatchesPlain takes, through this form alone.
-  std::vector<int32_t> all;
-  for (int32_t t = 1677; t <= 2756; ++t) all.push_back(t);
-  for (int32_t t : {4000, 12000, 123456789, INT32_MAX}) all.push_back(t);
-  std::vector<uint8_t> plain(kFrameBytes);
-  for (int32_t t : all) {
-    warp_at(t);
-    render_warp_plain();
-    std::memcpy(plain.data(), back_buffer, kFrameBytes);
-    std::memset(back_buffer, 0xEE, kFrameBytes);
-    sample_warp_edges();  // the column records were advanced; start afresh
+  const auto render = GetParam().render;
+  match_plain_at_every_tick([render] {
     prepare_warp_patch();
-    GetParam().render();
-    ASSERT_EQ(0, std::memcmp(plain.data(), back_buffer, kFrameBytes)) << "tick " << t;
-  }
+    render();
+  }, [](int32_t) {});
 }
 
 TEST_P(WarpPixelForms, FetchThePicturesFirstAndLastBytes) {
