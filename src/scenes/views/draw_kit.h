@@ -1,0 +1,91 @@
+// A small plain drawing kit for the views: a scaled frame, false-colour
+// fields, dots, lines, arrows, triangles, iso-lines and a palette strip, all
+// clipped to the canvas and worked out the same way on every machine.
+#pragma once
+
+#include <cstdint>
+
+#include "scenes/views/view_canvas.h"
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct ViewRect {
+  int x, y, width, height;
+};
+
+// Where a field of field_width x field_height cells (the frame: 320 x 200)
+// lies on the canvas: cell (i, j) covers [x(i), x(i + 1)) x [y(j), y(j + 1)).
+struct FieldMap {
+  double x0, y0, scale_x, scale_y;
+  double x(double field_x) const { return x0 + field_x * scale_x; }
+  double y(double field_y) const { return y0 + field_y * scale_y; }
+};
+FieldMap field_map(const ViewRect& rect, int field_width, int field_height);
+
+ViewRect whole_canvas(const ViewCanvas& canvas);
+// The cell of a field of `field_size` cells shown by canvas pixel `pixel` of
+// a span of `span` pixels: the nearest-neighbour rule draw_field uses.
+inline int field_cell(int pixel, int span, int field_size) {
+  return static_cast<int>(static_cast<int64_t>(pixel) * field_size / span);
+}
+
+void fill_canvas(ViewCanvas& canvas, Rgb colour);
+void fill_rect(ViewCanvas& canvas, const ViewRect& rect, Rgb colour);
+void put_pixel(ViewCanvas& canvas, int x, int y, Rgb colour);
+Rgb pixel_at(const ViewCanvas& canvas, int x, int y);
+
+// The frame scaled into `rect` (nearest neighbour), each colour times
+// percent / 100, so what is drawn over it stands out.
+void draw_frame(ViewCanvas& canvas, const ViewRect& rect, const ViewFrame& frame, int percent);
+
+// A field of colours scaled into `rect`, nearest neighbour: colour_at(i, j)
+// for cell (i, j), asked once per cell and canvas row run.
+template <class ColourAt>
+void draw_field(ViewCanvas& canvas, const ViewRect& rect, int field_width, int field_height, ColourAt colour_at) {
+  for (int cy = 0; cy < rect.height; ++cy) {
+    const int y = rect.y + cy;
+    if (y < 0 || y >= canvas.height) continue;
+    const int j = field_cell(cy, rect.height, field_height);
+    for (int cx = 0; cx < rect.width; ++cx) {
+      const int x = rect.x + cx;
+      if (x < 0 || x >= canvas.width) continue;
+      const Rgb c = colour_at(field_cell(cx, rect.width, field_width), j);
+      uint8_t* p = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x) * 3;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
+}
+
+// The false-colour ramp: 256 steps from deep blue through cyan, green and
+// yellow to red. ramp_of places v on it between lo and hi (clamped).
+Rgb ramp_colour(int step);
+Rgb ramp_of(double v, double lo, double hi);
+// Signed values: blue below zero, black at zero, orange above, full at
+// +-limit (clamped).
+Rgb signed_of(double v, double limit);
+
+void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness);
+void draw_dot(ViewCanvas& canvas, double x, double y, double radius, Rgb colour);
+void draw_circle(ViewCanvas& canvas, double x, double y, double radius, Rgb colour);
+// A line from (x0, y0) to (x1, y1) with a head at the end.
+void draw_arrow(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour);
+// Flat fill of the pixels whose centres lie inside the triangle.
+void fill_triangle(ViewCanvas& canvas, const double xs[3], const double ys[3], Rgb colour);
+void outline_rect(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness);
+
+// The 256 palette entries across `rect`, entry 0 at the left.
+void draw_palette_strip(ViewCanvas& canvas, const ViewRect& rect, const uint8_t* palette_rgb);
+
+// Lines where a field of values (field_width x field_height, one per cell,
+// taken at the cell's centre) crosses a multiple of `spacing`, drawn through
+// `map` by marching squares between neighbouring centres.
+void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field, int field_width,
+                    int field_height, double spacing, Rgb colour, int thickness);
+
+// A line thickness that reads at this canvas size: 1 px per 640 columns.
+int stroke_for(const ViewCanvas& canvas);
