@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
 #include "render3d/capsule_mesh.h"
@@ -244,9 +244,8 @@ TEST(SceneViews, AViewAfterASeekIsTheViewOfTheWholeShow) {
     seen[k] = fnv(draw_case(f, *view).rgb);
     ++next;
     due = true;
-  };
-  backend.after_frame = [&](int64_t) {
-    if (next >= order.size()) backend.press_escape_at_frame(backend.frames_completed());
+    // The last view is drawn: the show ends after this frame.
+    if (next >= order.size()) backend.press_escape_at_frame(f.index);
   };
   run_demo(backend);
   ASSERT_EQ(seen.size(), order.size());

@@ -3,7 +3,7 @@
 // caption sit, the plate in back_buffer this frame drawn bright.
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/greetings_bitmaps.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/views/draw_kit.h"

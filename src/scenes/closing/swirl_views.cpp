@@ -3,7 +3,7 @@
 // false colour (blue one way, orange the other, black unturned).
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
 #include "scenes/views/draw_kit.h"
 #include "scenes/views/scene_views.h"

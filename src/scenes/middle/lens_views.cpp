@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 #include "scenes/views/draw_kit.h"
 #include "scenes/views/scene_views.h"

@@ -2,7 +2,7 @@
 // buffer_s (160x100, each cell four screen pixels once doubled), and
 // `smoothed`, buffer_b after the softening pass, the field whose slopes
 // displace the picture. Both in one false-colour ramp over the sums' range.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/views/draw_kit.h"
 #include "scenes/views/scene_views.h"
 
