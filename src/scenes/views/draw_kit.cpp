@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -52,39 +53,51 @@ Rgb pixel_at(const ViewCanvas& canvas, int x, int y) {
 void fill_rect(ViewCanvas& canvas, const ViewRect& rect, Rgb colour) {
   const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.width, canvas.width);
   const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.height, canvas.height);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) put_pixel(canvas, x, y, colour);
+  if (x1 <= x0 || y1 <= y0) return;
+  uint8_t* first = canvas.rgb + (static_cast<int64_t>(y0) * canvas.width + x0) * 3;
+  for (int x = 0; x < x1 - x0; ++x) {
+    first[x * 3] = colour.r;
+    first[x * 3 + 1] = colour.g;
+    first[x * 3 + 2] = colour.b;
+  }
+  for (int y = y0 + 1; y < y1; ++y)
+    std::memcpy(canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x0) * 3, first, static_cast<size_t>(x1 - x0) * 3);
+}
+
+void start_field_walk(const ViewCanvas& canvas, const ViewRect& rect, int field_width, FieldWalk* walk) {
+  walk->x0 = std::max(rect.x, 0);
+  walk->x1 = std::min({rect.x + rect.width, canvas.width, walk->x0 + 8192});
+  walk->y0 = std::max(rect.y, 0);
+  walk->y1 = std::min(rect.y + rect.height, canvas.height);
+  for (int x = walk->x0; x < walk->x1; ++x) walk->cells[x - walk->x0] = field_cell(x - rect.x, rect.width, field_width);
+}
+
+void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const Rgb* cell_colours) {
+  uint8_t* line = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + walk.x0) * 3;
+  for (int k = 0; k < walk.x1 - walk.x0; ++k) {
+    const Rgb c = cell_colours[walk.cells[k]];
+    line[k * 3] = c.r;
+    line[k * 3 + 1] = c.g;
+    line[k * 3 + 2] = c.b;
+  }
+}
+
+void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y) {
+  if (walk.x1 <= walk.x0) return;
+  std::memcpy(canvas.rgb + (static_cast<int64_t>(y) * canvas.width + walk.x0) * 3,
+              canvas.rgb + (static_cast<int64_t>(from) * canvas.width + walk.x0) * 3,
+              static_cast<size_t>(walk.x1 - walk.x0) * 3);
 }
 
 void fill_canvas(ViewCanvas& canvas, Rgb colour) { fill_rect(canvas, whole_canvas(canvas), colour); }
 
 void draw_frame(ViewCanvas& canvas, const ViewRect& rect, const ViewFrame& frame, int percent) {
-  uint8_t colours[768];
-  for (int i = 0; i < 768; ++i) colours[i] = static_cast<uint8_t>(frame.palette_rgb[i] * percent / 100);
-  const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.width, canvas.width);
-  if (x1 <= x0) return;
-  int last_row = -1;
-  const uint8_t* last_line = nullptr;
-  for (int cy = 0; cy < rect.height; ++cy) {
-    const int y = rect.y + cy;
-    if (y < 0 || y >= canvas.height) continue;
-    uint8_t* line = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x0) * 3;
-    const int row = field_cell(cy, rect.height, 200);
-    if (row == last_row) {
-      // Rows that show the same frame row repeat the one above.
-      std::memcpy(line, last_line, static_cast<size_t>(x1 - x0) * 3);
-      continue;
-    }
-    const uint8_t* source = frame.screen + row * 320;
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* c = colours + source[field_cell(x - rect.x, rect.width, 320)] * 3;
-      line[(x - x0) * 3] = c[0];
-      line[(x - x0) * 3 + 1] = c[1];
-      line[(x - x0) * 3 + 2] = c[2];
-    }
-    last_row = row;
-    last_line = line;
-  }
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {static_cast<uint8_t>(frame.palette_rgb[i * 3] * percent / 100),
+                  static_cast<uint8_t>(frame.palette_rgb[i * 3 + 1] * percent / 100),
+                  static_cast<uint8_t>(frame.palette_rgb[i * 3 + 2] * percent / 100)};
+  draw_field(canvas, rect, 320, 200, [&](int x, int y) { return colours[frame.screen[y * 320 + x]]; });
 }
 
 Rgb ramp_colour(int step) { return kRamp[static_cast<size_t>(std::clamp(step, 0, 255))]; }
@@ -155,22 +168,31 @@ void draw_arrow(ViewCanvas& canvas, double x0, double y0, double x1, double y1, 
 void fill_triangle(ViewCanvas& canvas, const double xs[3], const double ys[3], Rgb colour) {
   const double area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]);
   if (area == 0) return;
-  const double sign = area > 0 ? 1.0 : -1.0;
-  const int x0 = std::max(0, static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2]}))));
-  const int x1 = std::min(canvas.width - 1, static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2]}))));
   const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2]}))));
   const int y1 = std::min(canvas.height - 1, static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2]}))));
-  for (int py = y0; py <= y1; ++py)
-    for (int px = x0; px <= x1; ++px) {
-      const double cx = px + 0.5, cy = py + 0.5;
-      bool inside = true;
-      for (int e = 0; e < 3 && inside; ++e) {
-        const int n = (e + 1) % 3;
-        const double edge = (xs[n] - xs[e]) * (cy - ys[e]) - (ys[n] - ys[e]) * (cx - xs[e]);
-        inside = edge * sign >= 0;
-      }
-      if (inside) put_pixel(canvas, px, py, colour);
+  for (int py = y0; py <= y1; ++py) {
+    // The span of pixel centres on this row inside the triangle: where the
+    // row's centre line meets the edges that cross it.
+    const double cy = py + 0.5;
+    double lo = 1e300, hi = -1e300;
+    for (int e = 0; e < 3; ++e) {
+      const int n = (e + 1) % 3;
+      const double ya = ys[e], yb = ys[n];
+      if ((cy < ya) == (cy < yb)) continue;
+      const double x = xs[e] + (xs[n] - xs[e]) * (cy - ya) / (yb - ya);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
     }
+    if (lo > hi) continue;
+    const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int last = std::min(canvas.width - 1, static_cast<int>(std::floor(hi - 0.5)));
+    uint8_t* p = canvas.rgb + (static_cast<int64_t>(py) * canvas.width) * 3;
+    for (int x = first; x <= last; ++x) {
+      p[x * 3] = colour.r;
+      p[x * 3 + 1] = colour.g;
+      p[x * 3 + 2] = colour.b;
+    }
+  }
 }
 
 void outline_rect(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness) {
@@ -193,8 +215,15 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field
   struct Corner {
     double x, y, v;
   };
+  // Each value's band between levels: a cell whose four corners share one
+  // band has no line through it, which is most cells.
+  static std::vector<int64_t> band;
+  band.resize(static_cast<size_t>(field_width) * field_height);
+  for (size_t k = 0; k < band.size(); ++k) band[k] = static_cast<int64_t>(std::floor(field[k] / spacing));
   for (int j = 0; j + 1 < field_height; ++j)
     for (int i = 0; i + 1 < field_width; ++i) {
+      const int64_t* b = &band[static_cast<size_t>(j) * field_width + i];
+      if (b[0] == b[1] && b[0] == b[field_width] && b[0] == b[field_width + 1]) continue;
       const Corner c[4] = {
           {i + 0.5, j + 0.5, field[j * field_width + i]},
           {i + 1.5, j + 0.5, field[j * field_width + i + 1]},

@@ -41,23 +41,37 @@ Rgb pixel_at(const ViewCanvas& canvas, int x, int y);
 // percent / 100, so what is drawn over it stands out.
 void draw_frame(ViewCanvas& canvas, const ViewRect& rect, const ViewFrame& frame, int percent);
 
+// The canvas rows and columns a rect covers, clipped, with the field cell
+// each canvas column shows; the shared walk of draw_field and draw_frame.
+struct FieldWalk {
+  int x0, x1, y0, y1;  // canvas pixels [x0, x1) x [y0, y1)
+  int cells[8192];     // the field column of canvas column x0 + k
+};
+void start_field_walk(const ViewCanvas& canvas, const ViewRect& rect, int field_width, FieldWalk* walk);
+// Writes one canvas row from a row of cell colours through the walk.
+void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const Rgb* cell_colours);
+// Copies canvas row `from` over row `y` within the walk's columns.
+void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y);
+
 // A field of colours scaled into `rect`, nearest neighbour: colour_at(i, j)
-// for cell (i, j), asked once per cell and canvas row run.
+// for cell (i, j), asked once per cell; canvas rows that show the same field
+// row are copies. Fields are at most 8192 cells wide.
 template <class ColourAt>
 void draw_field(ViewCanvas& canvas, const ViewRect& rect, int field_width, int field_height, ColourAt colour_at) {
-  for (int cy = 0; cy < rect.height; ++cy) {
-    const int y = rect.y + cy;
-    if (y < 0 || y >= canvas.height) continue;
-    const int j = field_cell(cy, rect.height, field_height);
-    for (int cx = 0; cx < rect.width; ++cx) {
-      const int x = rect.x + cx;
-      if (x < 0 || x >= canvas.width) continue;
-      const Rgb c = colour_at(field_cell(cx, rect.width, field_width), j);
-      uint8_t* p = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x) * 3;
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
+  static FieldWalk walk;
+  static Rgb row[8192];
+  start_field_walk(canvas, rect, field_width, &walk);
+  int last_j = -1, last_y = -1;
+  for (int y = walk.y0; y < walk.y1; ++y) {
+    const int j = field_cell(y - rect.y, rect.height, field_height);
+    if (j == last_j) {
+      repeat_row(canvas, walk, last_y, y);
+      continue;
     }
+    for (int i = 0; i < field_width; ++i) row[i] = colour_at(i, j);
+    write_field_row(canvas, walk, y, row);
+    last_j = j;
+    last_y = y;
   }
 }
 
