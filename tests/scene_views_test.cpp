@@ -51,7 +51,8 @@ const Case kCases[] = {
     {5000, "morphing_ring_scene", "normals"}, {5400, "twin_capsule_scene", "wire"},
     {5400, "twin_capsule_scene", "order"},   {6000, "twin_capsule_scene", "order"},
     {6000, "twin_capsule_scene", "normals"}, {6250, "swirl_scene", "rings"},
-    {7200, "swirl_scene", "rings"},          {7900, "ripple_scene", "heights"},
+    {7200, "swirl_scene", "rings"},          {7230, "swirl_scene", "rings"},
+    {7900, "ripple_scene", "heights"},
     {8100, "ripple_scene", "plates"},        {8800, "ripple_scene", "plates"},
     {8800, "ripple_scene", "heights"},       {9200, "end_card", "palette"},
 };
