@@ -1,6 +1,6 @@
 // The square root, the band copy and the table they share. The smoothing pass
-// and the displacement live in their own files (height_smoothing.cpp,
-// picture_refraction.cpp).
+// and the displacement live in their own files (smooth_heights.cpp,
+// refract_picture.cpp, each with its _sse2 and _scalar forms).
 #include "scenes/picture/picture_distortion.h"
 
 #include <array>
