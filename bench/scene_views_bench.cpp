@@ -11,7 +11,7 @@
 #include "driver/timeline.h"
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/scene_views.h"
 #include "support/fixtures.h"
 
 namespace {

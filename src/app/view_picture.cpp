@@ -6,7 +6,7 @@
 
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/scene_views.h"
 
 bool draw_view_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
                        std::vector<uint8_t>* rgb) {

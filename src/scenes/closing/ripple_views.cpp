@@ -6,8 +6,8 @@
 #include "frame/shared.h"
 #include "scenes/closing/greetings_bitmaps.h"
 #include "scenes/closing/ripple.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

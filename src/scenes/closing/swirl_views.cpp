@@ -5,8 +5,8 @@
 
 #include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

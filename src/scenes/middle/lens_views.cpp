@@ -8,8 +8,8 @@
 
 #include "frame/shared.h"
 #include "scenes/middle/lens.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

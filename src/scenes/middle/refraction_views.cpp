@@ -3,8 +3,8 @@
 // `smoothed`, buffer_b after the softening pass, the field whose slopes
 // displace the picture. Both in one false-colour ramp over the sums' range.
 #include "frame/shared.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "scenes/middle/warp_views.h"
 
 #include "scenes/middle/warp.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_sprite.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The cards' views: a card is one bitmap faded through DAC colours 0..31, so
 // the palette is all there is to see.
-#include "scenes/views/scene_views.h"
+#include "scenes/scene_views.h"
 
 namespace {
 const SceneView kCardViews[] = {palette_view};

@@ -4,12 +4,12 @@
 // `normals`, each face by its corners' mean light value (0..64).
 #include "scenes/polygons/poly_views.h"
 
-#include "render3d/capsule_mesh.h"
+#include "scenes/polygons/capsule_mesh.h"
 #include "render3d/mesh_pipeline.h"
-#include "render3d/ring_mesh.h"
-#include "render3d/twin_capsule_scene.h"
-#include "scenes/views/draw_kit.h"
-#include "scenes/views/scene_views.h"
+#include "scenes/polygons/ring_mesh.h"
+#include "scenes/polygons/twin_capsule_scene.h"
+#include "scenes/draw_kit.h"
+#include "scenes/scene_views.h"
 
 namespace {
 
