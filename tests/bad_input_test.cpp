@@ -182,11 +182,22 @@ TEST_F(BadInput, SceneDataFile) {
        "", 1, "ember.cmp is not a regular file", Csv::kAbsent},
       {"larger than any memory block (5 GB, sparse)",
        [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), 5ll << 30); },
-       "", 1, "ember.cmp is too large (5368709120 bytes)", Csv::kAbsent},
-      {"larger than the free memory (1 GB under a 600 MB address-space limit)",
+       "", 1, "ember.cmp is too large (5368709120 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      // Refused from its size: a read of it would take seconds and a
+      // gigabyte before any frame.
+      {"1 GB (sparse), refused before it is read",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), 1ll << 30); },
+       "", 1, "ember.cmp is too large (1073741824 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      {"one byte over the bound",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), (16ll << 20) + 1); },
+       "", 1, "ember.cmp is too large (16777217 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      {"at the bound (16 MB): loads", write_ember(prefix(large, 16u << 20)), "--to 0", 0, "", Csv::kWritten},
+      // Under an address-space limit that leaves the show room but not the
+      // file's copies: refused with the file's message, not an abort.
+      {"larger than the free memory (16 MB under a 100 MB address-space limit)",
        [](const TempDir& d, std::string*, std::string* shell) {
-         make_sparse(d.file("ember.cmp"), 1ll << 30);
-         *shell = "ulimit -v 600000;";
+         make_sparse(d.file("ember.cmp"), 16ll << 20);
+         *shell = "ulimit -v 100000;";
        },
        "", 1, "ember.cmp is too large for the free memory", Csv::kAbsent},
       {"large but loadable (8 MB)", write_ember(large), "--to 0", 0, "", Csv::kWritten},
@@ -235,6 +246,11 @@ TEST_F(BadInput, MusicModule) {
          fs::create_directory(d.file("moonlark.xm"));
        },
        "--to 0", 0, "moonlark.xm is a directory); the show runs silently", Csv::kWritten},
+      {"1 GB (sparse), refused before it is read",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("moonlark.xm"), 1ll << 30); },
+       "--to 0", 0,
+       "moonlark.xm is too large (1073741824 bytes; a data file may hold at most 16 MB)); the show runs silently",
+       Csv::kWritten},
   };
   run_rows(rows);
 }
