@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -397,6 +398,16 @@ TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
        [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/frames.csv"); },
        "--to 10", 1, "frames.csv is a symbolic link; not replaced",
        [&](const std::string&, const std::string& victim) { EXPECT_EQ(text_of(victim), precious); }},
+      // --clean takes the link away, never what it points to, and the new
+      // frames.csv is a file of its own.
+      {"frames.csv is a link, with --clean",
+       [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/frames.csv"); },
+       "--to 10 --clean", 0, "0 old frames and frames.csv removed first (--clean)",
+       [&](const std::string& dir, const std::string& victim) {
+         EXPECT_EQ(text_of(victim), precious);
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/frames.csv")));
+         EXPECT_EQ(text_of(dir + "/frames.csv").rfind("frame,ticks,step\n0,0,", 0), 0u);
+       }},
       {"a read-only frame is refused, as cp and ffmpeg would",
        [&](const std::string& dir, const std::string&) { write_text(dir + "/000002.png", "old", 0444); },
        "--to 10", 1, "000002.png is read-only; not replaced",
@@ -464,6 +475,46 @@ TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(leftovers(dir).partial, &c == &cases.front() ? 2 : 0) << "half-written files left";
     c.check(dir, victim);
+  }
+}
+
+// Writer threads that cannot start (a process limit, a container's pids
+// limit, no address space for their stacks): the frames are written with
+// fewer threads, or between drawing them, with a note; the bytes are those
+// of a run with every thread, and nothing is left half written. The stack
+// size limit sets each thread's stack, so a stack limit above the
+// address-space limit makes every std::thread fail, root or not.
+TEST_F(BadInput, WriterThreadsThatCannotStart) {
+  struct Case {
+    const char* what;
+    std::string shell;
+  };
+  const Case cases[] = {
+      {"no thread can start", "ulimit -s 4000000; ulimit -v 3000000;"},
+      {"only some can start", "ulimit -s 400000; ulimit -v 1600000;"},
+  };
+  TempDir reference;
+  ASSERT_EQ(run_moonlark("", "frames " + reference.path() + " --to 300").code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // About three stacks of 400 MB fit: a machine that asks for no more
+    // writers than that has none refused.
+    if (&c != &cases[0] && std::thread::hardware_concurrency() <= 5) continue;
+    TempDir out;
+    const Result r = run_moonlark(c.shell, "frames " + out.path() + " --to 300");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" writer threads could start (Resource temporarily unavailable)"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
+    const Leftovers left = leftovers(out.path());
+    EXPECT_EQ(left.partial, 0);
+    EXPECT_EQ(left.pngs, 301);
+    EXPECT_EQ(read_file(out.file("frames.csv")), read_file(reference.file("frames.csv")));
+    for (int f : {0, 150, 300}) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/%06d.png", f);
+      EXPECT_EQ(read_file(out.path() + name), read_file(reference.path() + name)) << name;
+    }
   }
 }
 
