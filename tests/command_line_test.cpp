@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/last_resort.h"
 #include "platform/files.h"
-#include "platform/output_file.h"
+#include "platform/io/output_file.h"
 #include "platform/platform.h"
 #include "support/fixtures.h"
 
