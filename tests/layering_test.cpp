@@ -4,6 +4,9 @@
 //   render3d/                 of the system's headers, no SDL, libxmp, libpng,
 //                             CLI11, threads, files or clocks
 //   platform/                 nothing from app/, driver/, scenes/ or render3d/
+//   viewer/                   the viewer core under the window and the page:
+//                             its own headers and platform/platform.h, of the
+//                             system's headers only what plain code may use
 // and only app/ sees the command line (CLI11).
 #include <gtest/gtest.h>
 
@@ -50,6 +53,8 @@ bool is_plain_code(const std::string& floor) {
   return floor == "driver" || floor == "scenes" || floor == "render3d";
 }
 
+bool is_viewer(const std::string& floor) { return floor == "viewer"; }
+
 // System headers plain code may use: the C++ library's computing headers and
 // the x86 intrinsics, not those for threads, files, streams or clocks.
 bool system_header_allowed_in_plain_code(const std::string& name) {
@@ -73,7 +78,7 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     if (!inc.quoted) {
       if (inc.name.rfind("CLI/", 0) == 0 && floor != "app")
         found.push_back(where + ": only src/app/ sees the command line");
-      else if (is_plain_code(floor) && !system_header_allowed_in_plain_code(inc.name))
+      else if ((is_plain_code(floor) || is_viewer(floor)) && !system_header_allowed_in_plain_code(inc.name))
         found.push_back(where + ": plain code sees no SDL, libraries, threads, files or clocks");
       continue;
     }
@@ -82,6 +87,8 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
       found.push_back(where + ": the platform includes nothing from the floors above it");
     if (is_plain_code(floor) && !is_plain_code(target) && inc.name != "platform/platform.h")
       found.push_back(where + ": plain code sees only its own floors and platform/platform.h");
+    if (is_viewer(floor) && !is_viewer(target) && inc.name != "platform/platform.h")
+      found.push_back(where + ": the viewer core sees only itself and platform/platform.h");
   }
   return found;
 }
@@ -116,6 +123,14 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
       {"platform/web/page.cpp", "#include \"scenes/opening/cards.h\"\n#include \"app/show_runner.h\"\n", 2},
       {"platform/live/live_input.cpp", "#include <CLI/CLI.hpp>\n", 1},
       {"driver/timeline.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      // The viewer core: below the window and the page, beside nothing else.
+      {"viewer/viewer.cpp", "#include \"viewer/show_time.h\"\n#include \"platform/platform.h\"\n#include <deque>\n", 0},
+      {"platform/live/live_events.cpp", "#include \"viewer/viewer.h\"\n", 0},
+      {"app/web/web_main.cpp", "#include \"viewer/viewer.h\"\n", 0},
+      {"viewer/viewer.cpp", "#include <SDL_scancode.h>\n#include <chrono>\n#include <mutex>\n", 3},
+      {"viewer/viewer.cpp", "#include \"platform/live/overlay.h\"\n#include \"driver/show_position.h\"\n", 2},
+      {"viewer/viewer.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      {"scenes/a.cpp", "#include \"viewer/viewer.h\"\n", 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> found = violations(c.path, c.text);
@@ -144,7 +159,7 @@ TEST(Layering, EveryFileUnderSrcKeepsToItsFloor) {
         found.push_back(path + ":" + std::to_string(inc.line) + ": \"" + inc.name + "\" is not under src/");
   }
   // The walk saw every floor, so a moved tree cannot pass by being empty.
-  for (const char* floor : {"app", "driver", "scenes", "render3d", "platform"})
+  for (const char* floor : {"app", "driver", "scenes", "render3d", "platform", "viewer"})
     EXPECT_GT(files_per_floor[floor], 0) << "no files under src/" << floor;
   std::string listed;
   for (const std::string& v : found) listed += "\n  " + v;
