@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "closing_fixtures.h"
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 namespace {
 

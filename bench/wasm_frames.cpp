@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "driver/shared.h"
-#include "driver/frame_services.h"
-#include "render3d/capsule_mesh.h"
-#include "render3d/frame_overlays.h"
-#include "render3d/morphing_ring_scene.h"
-#include "render3d/poly_scene_loop.h"
-#include "render3d/ring_mesh.h"
-#include "render3d/twin_capsule_scene.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/middle/lens.h"
-#include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
 #include "scenes/middle/warp.h"
 #include "scenes/opening/blob_curve.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/polygons/capsule_mesh.h"
+#include "scenes/polygons/frame_overlays.h"
+#include "scenes/polygons/morphing_ring_scene.h"
+#include "scenes/polygons/poly_scene_loop.h"
+#include "scenes/polygons/ring_mesh.h"
+#include "scenes/polygons/twin_capsule_scene.h"
 #include "support/harness.h"
 template <typename F> double time_us(F f, int n = 400) {
   for (int i = 0; i < 20; ++i) f();

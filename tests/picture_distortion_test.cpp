@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "driver/shared.h"
-#include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
+#include "frame/shared.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/picture/picture_distortion_plain.h"
 
 namespace {
 

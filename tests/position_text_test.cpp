@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/decimal_number.h"
 #include "driver/position_text.h"
 #include "viewer/show_time.h"
 #include "driver/timeline.h"
-#include "driver/decimal_number.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "middle_scene_fixtures.h"
-#include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/picture/picture_distortion_plain.h"
 #include "support/harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/screenshot.h"
+#include "platform/io/screenshot.h"
 
 // s and F12: the frame on screen as PNG files in the screenshot folder. The
 // names go to standard output; the overlay names the file (the viewer core

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 using namespace ripple;
 

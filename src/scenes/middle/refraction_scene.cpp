@@ -1,8 +1,8 @@
 // The refraction scene's frame and its three stretches.
-#include "driver/frame_services.h"
-#include "driver/shared.h"
-#include "scenes/middle/picture_distortion.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 void refraction_frame() {
   place_ring_windows();

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <cstring>
 
-#include "driver/shared.h"
-#include "scenes/middle/picture_distortion.h"
+#include "frame/shared.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 RingWindowOffsets ring_windows;
 

@@ -2,9 +2,9 @@
 // precision: what build_ring_table is held to.
 #include <cmath>
 
-#include "driver/shared.h"
-#include "scenes/middle/picture_distortion.h"
+#include "frame/shared.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 void build_ring_table_plain() {
   const long double frequency = 0.2f;
