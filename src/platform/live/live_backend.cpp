@@ -86,6 +86,7 @@ bool LiveBackend::open(std::string* error) {
     return false;
   }
   window_ = window;
+  fullscreen_.store((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
   SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
   if (!presenter_.open(window, error)) return false;
   presenter_.set_filter(options_.filter);
@@ -98,12 +99,9 @@ bool LiveBackend::open(std::string* error) {
 void LiveBackend::toggle_fullscreen() {
   SDL_Window* window = as_window(window_);
   bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-}
-
-bool LiveBackend::fullscreen() const {
-  return window_ && (SDL_GetWindowFlags(as_window(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  fullscreen_.store(!full);
 }
 
 void LiveBackend::fatal_exit(const char* text) {

@@ -73,7 +73,8 @@ class LiveBackend : public Backend {
   void* sdl_window() const { return window_; }
   // The viewer's volume as the keys left it.
   const ViewerSound& viewer_sound() const { return viewer_core_.sound(); }
-  bool fullscreen() const;
+  // Fullscreen as the window was last switched (any thread may ask).
+  bool fullscreen() const { return fullscreen_.load(); }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
   // For the setup screen, which draws into the same window before the show
@@ -141,6 +142,7 @@ class LiveBackend : public Backend {
 
   LiveOptions options_;
   void* window_ = nullptr;  // SDL_Window*
+  std::atomic<bool> fullscreen_{false};
   Presenter presenter_;
   LiveAudio audio_;
   LiveClock clock_{audio_};
