@@ -3,8 +3,9 @@
 # BINARY_DIR/tsan), on SDL's dummy video and audio drivers: the frame mailbox
 # and keyboard tests, the viewer driven through its events (the wheel, quick
 # taps, a screenshot, a drag of the timeline held at its end), a scene played
-# to its end, SIGTERM and SIGINT in the middle of a show and of --loop, a start-up failure, the frames written by
-# the writer threads (whole, and stopped by a signal), a short recording with
+# to its end, SIGTERM and SIGINT in the middle of a show and of --loop, a
+# start-up failure, the frames written by the writer threads (whole, and
+# stopped by a signal), a short recording with
 # its ffmpeg reader threads, and a recording stopped; then every way of
 # ending the show in a real X window (live_exits.sh on this build). Any data
 # race, or a thread left unjoined at exit, is a report and fails the run.
