@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "platform/process.h"
@@ -44,6 +45,11 @@ int LiveBackend::run(const std::function<int()>& demo) {
       exit_code = demo();
     } catch (const ProgramExit& e) {
       exit_code = e.code;
+    } catch (const std::exception& e) {
+      // Nothing may end the process from this thread: reported, and the
+      // window closes as after a failed start.
+      std::fprintf(stderr, "moonlark: stopped by an internal failure: %s\n", e.what());
+      exit_code = 1;
     }
     // SDL keeps per-thread state (its error text) for threads it did not
     // create; this one ends here, so that state goes with it.

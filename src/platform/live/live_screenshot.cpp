@@ -19,9 +19,11 @@ bool LiveBackend::save_screenshot(std::string* path_or_error) {
   std::memcpy(dac.colours.data(), shot_->dac, sizeof shot_->dac);
   std::string error;
   std::vector<std::string> names;
+  std::string dir = options_.screenshot_dir;
+  if (dir.empty()) dir = options_.default_screenshot_dir ? options_.default_screenshot_dir(&error) : ".";
   // The folder and its parents are made when missing, as the user may name one.
-  if (make_parent_directories(options_.screenshot_dir + "/.", &error))
-    names = write_screenshot(options_.screenshot_dir, shot_->pixels, dac, std::time(nullptr), &error);
+  if (!dir.empty() && make_parent_directories(dir + "/.", &error))
+    names = write_screenshot(dir, shot_->pixels, dac, std::time(nullptr), &error);
   if (names.size() != 2) {
     std::fprintf(stderr, "moonlark: screenshot failed: %s\n", error.c_str());
     *path_or_error = error;
