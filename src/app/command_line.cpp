@@ -153,10 +153,11 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                                command + " renders offline without it",
                            usage_of());
     }
-    std::string& from = frames ? cl->frames.from_text : cl->record.from;
+    // --start keeps its meaning, a time, whatever a bare --from means here.
+    const std::string& from = frames ? cl->frames.from_text : cl->record.from;
     if (!start_scene.empty()) {
       if (!from.empty()) return usage_error(std::string(command) + ": give --from or --start, not both", usage_of());
-      from = start_scene;
+      (frames ? cl->frames.start_text : cl->record.start) = start_scene;
     }
     std::string error;
     if (frames) {

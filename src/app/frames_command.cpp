@@ -42,8 +42,11 @@ std::string frames_usage() {
 
 std::string check_frames_options(FramesOptions* options) {
   ShowSpan span;
+  const PositionArgument from = options->start_text.empty()
+                                    ? PositionArgument{"--from", options->from_text, BareNumber::kFrame}
+                                    : PositionArgument{"--start", options->start_text, BareNumber::kSeconds};
   std::string error =
-      read_show_span(options->from_text, options->to_text, BareNumber::kFrame, SpanEnd::kLast, &span);
+      read_show_span(from, {"--to", options->to_text, BareNumber::kFrame}, SpanEnd::kLast, &span);
   if (!error.empty()) return error;
   options->from = span.first;
   options->to = span.end == kShowFrames ? -1 : span.end - 1;

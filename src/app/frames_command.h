@@ -12,6 +12,9 @@ struct FramesOptions {
   // them, plain numbers being frame numbers; check_frames_options turns them
   // into the frames below.
   std::string from_text, to_text;
+  // --start as written: a position whose bare number is seconds, as in every
+  // command; it stands for --from.
+  std::string start_text;
   long long from = 0;
   long long to = -1;  // the last frame written; -1: to the end of the show
   std::string data_dir;
