@@ -24,15 +24,17 @@ CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
       "frames", "Render the show offline (one tick per frame) as DIR/NNNNNN.png and DIR/frames.csv");
   cmd->add_option("DIR", options->dir, "Directory to write into (made if missing)")->required();
   cmd->add_option("--from", options->from_text,
-                  "First frame to write: a frame number, a time (12.5s, 1:05) or a scene (default: 0)")
+                  "First frame to write: a frame (140, #140), a time (12.5s, 1:05) or a scene (default: 0)")
       ->type_name("POS");
   cmd->add_option("--to", options->to_text,
-                  "Last frame to write: a frame number, a time or a scene, to its last frame "
+                  "Last frame to write, written the same way; a scene: its last frame "
                   "(default: the end of the show)")
       ->type_name("POS");
   cmd->add_flag("-n,--no-clobber", options->no_clobber, "Replace no existing file (default: replace)");
   cmd->add_flag("--clean", options->clean,
                 "First remove an earlier run's frames (NNNNNN.png and frames.csv, nothing else)");
+  cmd->footer("Positions (--from, --to, and --start, whose bare number is seconds here too):\n" +
+              position_forms_text() + "Scenes:\n" + scene_table_text());
   return cmd;
 }
 

@@ -102,6 +102,18 @@ std::string position_forms_text() {
          "  The show runs " + show_range_text() + ".\n";
 }
 
+std::string scene_table_text() {
+  std::string table;
+  for (size_t i = 0; i < show_chapter_count; ++i) {
+    char start[32], line[160];
+    format_show_time(show_chapters[i].first_frame, start, sizeof start);
+    std::snprintf(line, sizeof line, "  %-21s%-18s from %s (#%lld)\n", show_chapters[i].scene, show_chapters[i].title,
+                  start, static_cast<long long>(show_chapters[i].first_frame));
+    table += line;
+  }
+  return table;
+}
+
 std::string read_show_position(std::string_view text, BareNumber bare, bool is_end, int64_t* frame) {
   if (scene_frame(text, is_end, frame)) return "";
   if (!text.empty() && text.back() == 's' && seconds_frame(text.substr(0, text.size() - 1), frame)) return "";

@@ -35,6 +35,9 @@ std::string show_range_text();
 
 // The table of forms, as --help prints it (one line per form, indented).
 std::string position_forms_text();
+// The scenes as --help prints them: the name to write, the name the window
+// and the page show, and where the scene starts, one line each.
+std::string scene_table_text();
 
 // Frames [first, end) of the show.
 struct ShowSpan {
