@@ -20,6 +20,7 @@ struct FramesOptions {
   std::string data_dir;
   bool no_clobber = false;  // replace no file
   bool clean = false;       // remove an earlier run's NNNNNN.png and frames.csv first
+  bool resume = false;      // keep the frames already there that are whole; write the rest
 };
 
 // Adds `frames DIR [--from POS] [--to POS]`, filling `options`.
