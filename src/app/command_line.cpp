@@ -221,7 +221,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
           const CLI::Option* own = record_cmd->get_option_no_throw(name);
           const CLI::Option* window = app.get_option_no_throw(name);
           if (!(own && own->count() > 0) && !(window && window->count() > 0)) continue;
-          error = std::string(name) + " is for a video; " + cl->record.file + " is the sound alone";
+          error = std::string(name) + " is for a video; the .wav is the sound alone";
           break;
         }
       }

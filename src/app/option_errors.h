@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// The number of single-character insertions, deletions and substitutions
-// that turn `a` into `b` (Levenshtein).
+// The number of single-character insertions, deletions, substitutions and
+// swaps of two neighbours that turn `a` into `b` (the optimal string
+// alignment distance: "--form" is one swap from "--from").
 size_t edit_distance(std::string_view a, std::string_view b);
 
 // The name in `names` closest to `name` by edit distance, if close enough to

@@ -95,7 +95,8 @@ std::string show_range_text() {
 
 std::string position_forms_text() {
   return "  12.5s, 1:05, 1:05.5  a time: seconds, or minutes:seconds (to the nearest frame)\n"
-         "  #140                 a frame (70 a second, numbered as moonlark frames writes them)\n"
+         "  '#140'               a frame (70 a second, as moonlark frames numbers them); quoted,\n"
+         "                       as a shell takes an unquoted # for the start of a comment\n"
          "  warp_scene           a scene's start (as --to: its end); the scenes are listed below\n"
          "  12.5                 a bare number: seconds for --start, record and the page's ?t=;\n"
          "                       a frame for frames --from and --to (a fraction is refused there)\n"
