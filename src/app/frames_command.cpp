@@ -86,8 +86,10 @@ std::string old_frames_note(const OldFrames& old, bool cleaned, int64_t from, in
   const int64_t replaced = in_range - resumed;
   const int64_t kept = static_cast<int64_t>(old.frames.size()) - in_range;
   return "; old frames there: " + std::to_string(replaced) + " replaced, " +
-         (resumed > 0 ? std::to_string(resumed) + " whole ones kept (--resume), " : "") + std::to_string(kept) +
-         " outside the range kept (--clean removes them first)";
+         (resumed > 0 ? std::to_string(resumed) + " whole ones kept (--resume), " + std::to_string(kept) +
+                            " outside the range kept"
+                      : std::to_string(kept) + " kept") +
+         " (--clean removes them first)";
 }
 
 // frames.csv can hold a row for each of the 1,000,000 names NNNNNN.png.

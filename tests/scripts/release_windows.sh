@@ -111,7 +111,8 @@ win() { wine "$app/moonlark.exe" "$@"; }
 winpath() { echo "Z:${1//\//\\}"; }
 
 # --- the command line ------------------------------------------------------------------
-[[ $(win --version 2>&1 | tr -d '\r') == "moonlark $version" ]] || fail "--version: $(win --version 2>&1)"
+[[ $(win --version 2>&1 | tr -d '\r' | head -1) == "moonlark $version" ]] || fail "--version: $(win --version 2>&1)"
+win --version 2>&1 | grep -q 'MIT licence' || fail "--version names no licence: $(win --version 2>&1)"
 set +e
 win --help > "$work/out/help.txt" 2>&1; help_code=$?
 win --no-such-option > /dev/null 2> "$work/out/bad.txt"; bad_code=$?
