@@ -56,6 +56,13 @@ void PacingClock::note_audio(double now, double ticks) {
   newest_bucket_ = std::max(newest_bucket_, id);
   const int slot = static_cast<int>(((id % kBuckets) + kBuckets) % kBuckets);
   const double lead = ticks - wall(now);
+  // A reading never leads the sound (it lags between bursts): one far ahead
+  // of the clock means the sound is there, and the clock goes there at once.
+  if (lead - offset_ > kJumpTicks) {
+    for (bool& used : bucket_used_) used = false;
+    move_offset_to(now);
+    offset_ = lead;
+  }
   if (!bucket_used_[slot] || bucket_id_[slot] != id) {
     bucket_used_[slot] = true;
     bucket_id_[slot] = id;
