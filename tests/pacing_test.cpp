@@ -36,7 +36,8 @@ struct Display {
   int burst = 0;               // samples per burst of the sound's position; 0: no sound
   double audio_drift = 300e-6; // the sound device's clock runs this much fast
   bool raw_audio = false;      // read the sound's position as it stands (no pacing)
-  double head_start = 0;       // ticks the sound is ahead of the clock's start
+  double head_start = 0;       // ticks the sound moves ahead of the clock ...
+  double head_start_at = 0;    // ... from this time on (seconds)
   double seconds = 60;
 };
 
@@ -61,7 +62,7 @@ double burst_position(const Display& s, double t, uint64_t seed) {
   // Burst k ends at (k + 1) * burst_seconds and is reported then, jittered.
   while (done > 0 && static_cast<double>(done) * burst_seconds + burst_jitter(done, seed) > t) --done;
   while (static_cast<double>(done + 1) * burst_seconds + burst_jitter(done + 1, seed) <= t) ++done;
-  return static_cast<double>(done) * s.burst / kSampleRate * kTicksPerSecond + s.head_start;
+  return static_cast<double>(done) * s.burst / kSampleRate * kTicksPerSecond + (t >= s.head_start_at ? s.head_start : 0);
 }
 
 std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
@@ -77,7 +78,8 @@ std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
     grid.note(measured);
     const double present = grid.period() > 0 ? grid.next() : measured + 1.0 / s.hz;
     const double true_present = static_cast<double>(n + 1) / s.hz;
-    const double truth = s.burst > 0 ? true_present * kTicksPerSecond * (1 + s.audio_drift) + s.head_start
+    const double truth = s.burst > 0 ? true_present * kTicksPerSecond * (1 + s.audio_drift) +
+                                           (true_present >= s.head_start_at ? s.head_start : 0)
                                      : true_present * kTicksPerSecond;
     int64_t tick;
     if (s.burst > 0) {
@@ -241,13 +243,15 @@ TEST(Pacing, TheSoundsPositionReadAsItStandsStutters) {
   }
 }
 
-// A sound that starts well ahead of the clock (more than a tick) is caught
-// up gently: the patterns hold while the clock closes in, and from then on
-// it stays within a tick.
+// A sound that moves well ahead of the clock while playing (more than a
+// tick, less than a jump) is caught up gently: the patterns hold while the
+// clock closes in, and from then on it stays within a tick. At the start the
+// clock takes the sound's lead at once.
 TEST(Pacing, ASoundAheadIsCaughtUpWithoutBreakingThePattern) {
   for (double hz : {60.0, 144.0}) {
     Display setup{hz, 1024};
     setup.head_start = 1.8;
+    setup.head_start_at = 5.0;
     const std::vector<Shown> shown = simulate(setup);
     SCOPED_TRACE(describe(setup));
     if (hz == 60.0) {
@@ -258,7 +262,24 @@ TEST(Pacing, ASoundAheadIsCaughtUpWithoutBreakingThePattern) {
       for (int count : refreshes_per_tick(settled(shown))) EXPECT_TRUE(count == 2 || count == 3) << count;
     }
     EXPECT_GT(pattern_of(settled(shown)).largest_distance, 0.5);  // it did start far off
-    EXPECT_LE(pattern_of(settled(shown, 10.0)).largest_distance, 1.0);
+    EXPECT_LE(pattern_of(settled(shown, 15.0)).largest_distance, 1.0);
+  }
+  Display at_start{60.0, 1024};
+  at_start.head_start = 1.8;
+  EXPECT_LE(pattern_of(settled(simulate(at_start))).largest_distance, 1.0);
+}
+
+// A device whose clock runs per cents off the wall clock (as SDL's dummy
+// output does) is followed by the rate trim: within a tick once learnt,
+// where the slew alone would fall behind and jump again and again.
+TEST(Pacing, ADeviceAtAnotherRateIsFollowed) {
+  for (double drift : {0.03, -0.02}) {
+    Display setup{60.0, 1024};
+    setup.audio_drift = drift;
+    const std::vector<Shown> shown = simulate(setup);
+    SCOPED_TRACE(drift);
+    EXPECT_LE(pattern_of(settled(shown, 15.0)).largest_distance, 1.0);
+    EXPECT_EQ(pattern_of(settled(shown, 15.0)).largest_step, 2);  // no jumps
   }
 }
 
@@ -336,4 +357,16 @@ TEST(Pacing, TheFiguresCountWhatTheViewerSaw) {
   EXPECT_EQ(f.skips, 1);
   EXPECT_NEAR(f.largest_gap_ms, 17.0, 1e-6);  // not the 50 ms across the seek
   EXPECT_NEAR(f.largest_audio_distance, 1.0, 1e-9);
+
+  // Seen only when a new frame goes up: the refreshes between, at the
+  // display's period, showed the tick before again.
+  PacingRecorder window;
+  const double period = 1 / 60.0;
+  window.refresh(0.0, 1, std::nullopt, period);
+  window.refresh(1 * period, 2, std::nullopt, period);
+  window.refresh(3 * period + 0.001, 4, std::nullopt, period);  // one refresh missed
+  window.refresh(3.6 * period, 5, std::nullopt, period);         // early, no refresh between
+  EXPECT_EQ(window.figures().refreshes, 5);
+  EXPECT_EQ(window.figures().repeats, 1);
+  EXPECT_EQ(window.figures().skips, 1);
 }

@@ -14,6 +14,10 @@ constexpr double kLargestSlew = 0.004;
 // Below the largest slew the correction closes this share of the
 // distance per second, so a small offset is taken out gently.
 constexpr double kGain = 2.0;
+// The rate trim: how fast it learns (per tick of distance, per second) and
+// how far it may go.
+constexpr double kTrimGain = 0.01;
+constexpr double kLargestTrim = 0.05;
 // The sound must have been read this long before the clock corrects toward
 // it: enough bursts to find where it truly is.
 constexpr double kSettleSeconds = 0.25;
@@ -62,6 +66,12 @@ void PacingClock::note_audio(double now, double ticks) {
     for (bool& used : bucket_used_) used = false;
     move_offset_to(now);
     offset_ = lead;
+  } else if (!target_ready_ && lead > offset_) {
+    // Just after a start, a seek or a resume the sound may already have run
+    // a little (the device started before the clock): the clock takes the
+    // sound's lead at once rather than drifting after it for seconds.
+    move_offset_to(now);
+    offset_ = lead;
   }
   if (!bucket_used_[slot] || bucket_id_[slot] != id) {
     bucket_used_[slot] = true;
@@ -93,7 +103,13 @@ void PacingClock::move_offset_to(double t) {
   const double dt = t - updated_at_;
   updated_at_ = t;
   if (!target_ready_) return;
+  // A device whose clock runs at another rate than the wall clock (a cheap
+  // one is off by a per cent or more) is followed by a trim of the rate,
+  // learnt from the distance that remains; the slew then only takes out
+  // what is left.
+  offset_ += trim_ * rate_ * dt;
   const double distance = target_ - offset_;
+  trim_ = std::clamp(trim_ + kTrimGain * distance * dt, -kLargestTrim, kLargestTrim);
   if (std::fabs(distance) > kJumpTicks) {
     offset_ = target_;
     return;

@@ -54,6 +54,7 @@ class PacingClock {
   double origin_time_ = 0;
   double origin_ticks_ = 0;
   double offset_ = 0;       // added to the wall clock
+  double trim_ = 0;         // the sound's rate over the wall clock's, less 1 (kept over a restart)
   double updated_at_ = 0;   // the latest time the offset was moved to
   bool audio_seen_ = false;
   double first_audio_ = 0;  // when the sound was first read since the restart

@@ -1,7 +1,16 @@
 #include "viewer/pacing_figures.h"
 
-void PacingRecorder::refresh(double t, int64_t tick, std::optional<double> heard) {
+#include <cmath>
+
+void PacingRecorder::refresh(double t, int64_t tick, std::optional<double> heard, double period) {
   ++figures_.refreshes;
+  if (have_previous_ && period > 0) {
+    const int64_t between = std::llround((t - previous_time_) / period) - 1;
+    if (between > 0) {
+      figures_.refreshes += between;
+      figures_.repeats += between;
+    }
+  }
   if (have_previous_) {
     const int64_t step = tick - previous_tick_;
     if (step == 0) ++figures_.repeats;

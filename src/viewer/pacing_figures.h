@@ -20,8 +20,10 @@ class PacingRecorder {
   // reset of the clock is neither a repeat nor a skip.
   void break_run() { have_previous_ = false; }
   // A refresh at `t` seconds showed `tick`; `heard` is the sound's position
-  // at `t` in ticks, when there is sound.
-  void refresh(double t, int64_t tick, std::optional<double> heard);
+  // at `t` in ticks, when there is sound. With the display's `period` known
+  // (seconds), a caller that sees only the refreshes on which a new frame
+  // went up (the window) counts the ones between as showing the tick again.
+  void refresh(double t, int64_t tick, std::optional<double> heard, double period = 0);
   const PacingFigures& figures() const { return figures_; }
 
  private:
