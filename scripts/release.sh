@@ -6,7 +6,11 @@
 #   moonlark-VERSION-src.tar.gz            git archive of HEAD
 # and SHA256SUMS for the four. VERSION is the project version in CMakeLists.txt.
 #
-# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]...
+# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]... [--web-page DIR]
+#   --web-page DIR  the web zip takes the page already built in DIR (index.html,
+#                   app.js, moonlark.js, moonlark.wasm, by scripts/web.sh) as it
+#                   is, in place of building it from HEAD; the tests' web zip
+#                   is the page their browser test has built
 # RELEASE_BUILD_DIR sets the work folder (default: build-release); the Windows
 # libraries are cached outside the tree (see scripts/lib/windows_deps.sh).
 set -euo pipefail
@@ -15,11 +19,13 @@ root=$PWD
 
 out=$root/dist
 only=()
+web_page=
 while (($#)); do
   case $1 in
     --out) out=${2:?--out needs a directory}; shift ;;
     --only) only+=("${2:?--only needs deb, windows, web or src}"); shift ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --web-page) web_page=${2:?--web-page needs a directory}; shift ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "release.sh: unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -29,6 +35,7 @@ wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
 
 source scripts/lib/packages.sh
 source scripts/lib/windows_deps.sh
+source scripts/lib/jobs.sh
 install_missing git g++ dpkg-dev debhelper cmake pkg-config lintian zip \
   libsdl2-dev libxmp-dev libpng-dev libcli11-dev
 
@@ -43,8 +50,13 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "release.sh: note: uncommitted changes are not in the release (it is built from HEAD)" >&2
 fi
 
-jobs=$(nproc)
-((jobs > 8)) && jobs=8
+jobs=$(build_jobs)
+# debhelper gives the package build a HOME of its own; the compiler cache
+# (cmake/moonlark_ccache.cmake) is the user's all the same.
+if command -v ccache > /dev/null && [[ -z ${CCACHE_DIR:-} ]]; then
+  CCACHE_DIR=$(ccache -k cache_dir)
+  export CCACHE_DIR
+fi
 work=${RELEASE_BUILD_DIR:-$root/build-release}
 mkdir -p "$work" "$out"
 work=$(cd "$work" && pwd)
@@ -117,12 +129,19 @@ fi
 if wanted web; then
   rm -rf "$work/web-zip"
   mkdir -p "$work/web-zip/$name-web"
-  (cd "$tree" && WEB_BUILD_DIR=$work/web bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
-    >"$work/web.log" 2>&1 || {
-    tail -40 "$work/web.log" >&2
-    echo "release.sh: the web build failed (see $work/web.log)" >&2
-    exit 1
-  }
+  if [[ -n $web_page ]]; then
+    for f in index.html app.js moonlark.js moonlark.wasm; do
+      [[ -f $web_page/$f ]] || { echo "release.sh: --web-page $web_page has no $f" >&2; exit 1; }
+      cp "$web_page/$f" "$work/web-zip/$name-web/"
+    done
+  else
+    (cd "$tree" && WEB_BUILD_DIR=$work/web bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
+      >"$work/web.log" 2>&1 || {
+      tail -40 "$work/web.log" >&2
+      echo "release.sh: the web build failed (see $work/web.log)" >&2
+      exit 1
+    }
+  fi
   rm -f "$out/$name-web.zip"
   (cd "$work/web-zip" && zip -qr9X "$out/$name-web.zip" "$name-web")
 fi

@@ -9,7 +9,8 @@
 set -euo pipefail
 src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/asan
-jobs=$(nproc); ((jobs > 8)) && jobs=8
+source "$src/scripts/lib/jobs.sh"
+jobs=$(build_jobs)
 cmake --preset asan -S "$src" -B "$build" > "$bin/asan-configure.log" 2>&1 || { cat "$bin/asan-configure.log"; exit 1; }
 cmake --build "$build" -j"$jobs" --target moonlark > "$bin/asan-build.log" 2>&1 || { tail -50 "$bin/asan-build.log"; exit 1; }
 exe=$build/moonlark

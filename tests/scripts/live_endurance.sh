@@ -2,11 +2,12 @@
 # The live show looping under a virtual display with SDL's dummy audio driver
 # (the music is still rendered by the audio callback): memory must stay flat.
 # The peak RSS after the second pass is the baseline; the peak at the end may
-# exceed it by 1% at most. Bounded for CI: 120 s of passes that start at the
-# ripple scene (24 s each). The full run (10 minutes of whole shows) is
-# scripts/endurance.sh. Prints the RSS figures.
+# exceed it by 1% at most. The short soak by default: 75 s, three passes that
+# start at the ripple scene (25 s each), the fewest the rule allows. The long
+# one (10 minutes of whole shows) is `bash scripts/test.sh --long` or
+# scripts/endurance.sh. Prints which one ran, and the RSS figures.
 # usage: live_endurance.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
-#   MOONLARK_ENDURANCE_SECONDS (120), MOONLARK_ENDURANCE_START (ripple_scene)
+#   MOONLARK_ENDURANCE_SECONDS (75), MOONLARK_ENDURANCE_START (ripple_scene)
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
@@ -19,8 +20,13 @@ if [[ ${1:-} != --inside ]]; then
   exit
 fi
 exe=$2 work=$3
-seconds=${MOONLARK_ENDURANCE_SECONDS:-120}
+seconds=${MOONLARK_ENDURANCE_SECONDS:-75}
 start=${MOONLARK_ENDURANCE_START:-ripple_scene}
+if [[ -z ${MOONLARK_ENDURANCE_SECONDS:-}${MOONLARK_ENDURANCE_START:-} ]]; then
+  echo "soak: the short one, $seconds s from $start (the long one: bash scripts/test.sh --long)"
+else
+  echo "soak: $seconds s from $start, as MOONLARK_ENDURANCE_SECONDS and MOONLARK_ENDURANCE_START ask"
+fi
 # Length of one pass, from the scene's entry tick to the end of the show.
 case $start in
   title_cards) pass=135 ;;

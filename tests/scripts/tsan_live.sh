@@ -11,7 +11,8 @@
 set -euo pipefail
 src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/tsan
-jobs=$(nproc); ((jobs > 8)) && jobs=8
+source "$src/scripts/lib/jobs.sh"
+jobs=$(build_jobs)
 cmake --preset tsan -S "$src" -B "$build" > "$bin/tsan-configure.log" 2>&1 || { cat "$bin/tsan-configure.log"; exit 1; }
 cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test > "$bin/tsan-build.log" 2>&1 \
   || { tail -50 "$bin/tsan-build.log"; exit 1; }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The test tiers as ctest sees them (cmake/moonlark_test_tiers.cmake): every
+# test carries exactly one tier label, and every shell check that builds the
+# program again (cmake --build, scripts/release.sh, web_test.sh --build-only) is counted
+# as the processors its build uses: PROCESSORS equal to the MOONLARK_JOBS it
+# is given, more than one.
+# usage: test_tiers.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+set -euo pipefail
+src=$(realpath "$2") bin=$(realpath "$3")
+ctest --test-dir "$bin" --show-only=json-v1 > "$bin/test-tiers.json"
+python3 - "$src" "$bin/test-tiers.json" <<'PY'
+import json, re, sys
+src, listing = sys.argv[1], sys.argv[2]
+rules = open(f"{src}/cmake/moonlark_test_tiers.cmake").read()
+tiers = set(re.search(r"set\(MOONLARK_TEST_TIERS ([^)]*)\)", rules).group(1).split())
+tests = json.load(open(listing))["tests"]
+faults = []
+counts = {}
+for test in tests:
+    name = test["name"]
+    props = {p["name"]: p["value"] for p in test.get("properties", [])}
+    labels = props.get("LABELS", [])
+    own = [l for l in labels if l in tiers]
+    if len(own) != 1:
+        faults.append(f"{name}: tier labels {own or 'none'} (labels: {labels})")
+        continue
+    counts[own[0]] = counts.get(own[0], 0) + 1
+    env = dict(e.split("=", 1) for e in props.get("ENVIRONMENT", []))
+    processors = int(props.get("PROCESSORS", 1))
+    jobs = env.get("MOONLARK_JOBS")
+    builds = False
+    command = test.get("command", [])
+    script = next((c for c in command if c.endswith(".sh")), None)
+    if script and not script.endswith("/tests/scripts/test_tiers.sh"):  # the pattern is in its own text
+        text = open(script).read()
+        builds = re.search(r"cmake --build|scripts/release\.sh", text) is not None or "--build-only" in command
+    if builds and (processors < 2 or jobs != str(processors)):
+        faults.append(f"{name} builds, but ctest counts it as {processors} processor(s) with MOONLARK_JOBS={jobs}")
+    if jobs is not None and jobs != str(processors):
+        faults.append(f"{name}: MOONLARK_JOBS={jobs} but PROCESSORS {processors}")
+print("tests per tier:", ", ".join(f"{t} {counts.get(t, 0)}" for t in sorted(tiers)))
+for fault in faults:
+    print("FAIL:", fault)
+sys.exit(1 if faults else 0)
+PY
