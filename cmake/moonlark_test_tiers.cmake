@@ -34,38 +34,50 @@ function(moonlark_test_tier name out)
   message(FATAL_ERROR "test ${name} matches no tier rule (cmake/moonlark_test_tiers.cmake)")
 endfunction()
 
-# Tests that build the program once more (another compiler, sanitizer or
-# target): ctest counts each as JOBS processors, and the build inside runs
-# exactly that many compile jobs (MOONLARK_JOBS, read by scripts/lib/jobs.sh).
-# COST is the seconds the test takes, roughly, on 15 cores: ctest starts the
-# costliest first, so the long ones do not begin when everything else is done.
-# They carry the extra label "build".
-#   test                  jobs  cost
+# Shell checks whose first step builds the program once more (another compiler,
+# sanitizer or target) and that can take that step alone (--build-only): the
+# build runs as a test of its own, build_NAME, a fixture the check requires,
+# so ctest counts the build as its compile jobs and the check after it as one
+# processor (or as many as moonlark_test_resources gives it). The web page's
+# build serves the web zip's check as well.
+#   check        jobs  checks that need its build
+set(moonlark_build_fixtures
+  tsan_live    6     script_tsan_live
+  asan_show    5     script_asan_show
+  web          6     script_web|script_release_web
+  fuzz         4     script_fuzz
+  release_windows 8  script_release_windows)
+
+# Tests counted as more than one processor, because they build inside (the
+# Debian package and the Windows program, which scripts/release.sh builds as
+# part of their check; those carry the extra label "build") or run several
+# processes at once. ctest gives each MOONLARK_JOBS, the compile jobs its
+# builds run (scripts/lib/jobs.sh).
+#   test                  jobs  builds
 set(moonlark_test_resources
-  script_release_windows  4     300
-  web_page                6     200
-  script_tsan_live        4     180
-  script_asan_show        4     160
-  script_release_deb      4     160
-  script_fuzz             4     100
-  script_web              2     120
-  script_release_web      2     100)
-# Long tests that build nothing: only started early.
+  script_release_windows  2     yes
+  script_release_deb      4     yes
+  script_web              4     no
+  script_fuzz             3     no)
+
+# The seconds a test takes, roughly, on 15 cores: ctest starts the costliest
+# first, so the long ones do not begin when everything else is done.
 set(moonlark_test_costs
+  build_release_windows 300  script_release_windows 100
+  build_tsan_live 250  script_tsan_live 150
+  build_asan_show 250  script_asan_show 120
+  build_web 240  script_web 100  script_release_web 30
+  script_release_deb 200
+  build_fuzz 150  script_fuzz 60
   script_valgrind_show 95
   script_live_endurance 80
   endurance_test 60
   script_offline_exits 40
   script_live_exits 35)
 
-# The seconds TEST takes as the tables above give them, 0 if not listed.
+# The seconds TEST takes as moonlark_test_costs gives them, 0 if not listed.
 function(moonlark_test_cost name out)
   set(cost 0)
-  list(FIND moonlark_test_resources ${name} at)
-  if(at GREATER -1)
-    math(EXPR at "${at} + 2")
-    list(GET moonlark_test_resources ${at} cost)
-  endif()
   list(FIND moonlark_test_costs ${name} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
@@ -83,7 +95,34 @@ function(moonlark_set_tier test)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
     list(GET moonlark_test_resources ${at} jobs)
-    set_tests_properties(${test} PROPERTIES LABELS "${tier};build" PROCESSORS ${jobs}
-      ENVIRONMENT MOONLARK_JOBS=${jobs})
+    math(EXPR at "${at} + 1")
+    list(GET moonlark_test_resources ${at} builds)
+    set_tests_properties(${test} PROPERTIES PROCESSORS ${jobs} ENVIRONMENT MOONLARK_JOBS=${jobs})
+    if(builds)
+      set_tests_properties(${test} PROPERTIES LABELS "${tier};build")
+    endif()
   endif()
+endfunction()
+
+# The build_NAME tests of moonlark_build_fixtures: each runs
+# tests/scripts/NAME.sh --build-only, labelled with its check's tier and
+# "build".
+function(moonlark_build_fixtures)
+  list(LENGTH moonlark_build_fixtures count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR j "${i} + 1")
+    math(EXPR k "${i} + 2")
+    list(GET moonlark_build_fixtures ${i} name)
+    list(GET moonlark_build_fixtures ${j} jobs)
+    list(GET moonlark_build_fixtures ${k} checks)
+    add_test(NAME build_${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/${name}.sh --build-only
+      $<TARGET_FILE:moonlark> ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    moonlark_test_tier(script_${name} tier)
+    moonlark_test_cost(build_${name} cost)
+    set_tests_properties(build_${name} PROPERTIES TIMEOUT 1200 FIXTURES_SETUP build_${name}
+      LABELS "${tier};build" PROCESSORS ${jobs} ENVIRONMENT MOONLARK_JOBS=${jobs} COST ${cost})
+    string(REPLACE "|" ";" checks "${checks}")
+    set_tests_properties(${checks} PROPERTIES FIXTURES_REQUIRED build_${name})
+  endforeach()
 endfunction()

@@ -7,17 +7,16 @@
 # (add it to tests/fuzz_corpus/<target>/ once fixed, so it is replayed ever
 # after). With FUZZ_UPDATE_CORPUS=1 the new inputs found are merged into the
 # kept corpus.
-# usage: fuzz.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+# usage: fuzz.sh [--build-only] MOONLARK_EXE SOURCE_DIR BINARY_DIR (lib/preset_build.sh)
 set -euo pipefail
+build_only=0
+[[ ${1:-} == --build-only ]] && { build_only=1; shift; }
 src=$(realpath "$2") bin=$(realpath "$3")
 seconds=${FUZZ_SECONDS:-20}
 build=$bin/fuzz
-source "$src/scripts/lib/jobs.sh"
-jobs=$(build_jobs)
-cmake --preset fuzz -S "$src" -B "$build" > "$bin/fuzz-configure.log" 2>&1 \
-  || { cat "$bin/fuzz-configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target fuzz_scene_data fuzz_module fuzz_command_line > "$bin/fuzz-build.log" 2>&1 \
-  || { tail -50 "$bin/fuzz-build.log"; exit 1; }
+source "$(dirname "$0")/lib/preset_build.sh"
+preset_build fuzz "$src" "$bin" fuzz_scene_data fuzz_module fuzz_command_line
+((build_only)) && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

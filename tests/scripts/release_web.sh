@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web zip as a static host gets it: scripts/release.sh makes it of the page
-# the web_page test has built (BINARY_DIR/web-test/dist, the one emscripten
+# the build_web test has built (BINARY_DIR/web-test/dist, the one emscripten
 # build of the test run, which the browser test, web.sh, tests too); unpacked
 # into an empty folder and served over HTTP, the page passes the browser test
 # (web/test/browser_test.py: the live show, and three frames of every scene
@@ -17,7 +17,7 @@ flock 9
 source "$source_dir/scripts/lib/packages.sh"
 install_missing chromium chromium-driver python3 unzip >/dev/null
 t0=$SECONDS
-[[ -f $3/web-test/dist/moonlark.wasm ]] || { echo "FAIL: no page in $3/web-test/dist (the web_page test builds it)"; exit 1; }
+[[ -f $3/web-test/dist/moonlark.wasm ]] || { echo "FAIL: no page in $3/web-test/dist (the build_web test builds it)"; exit 1; }
 page_built=$(realpath "$3/web-test/dist")
 RELEASE_BUILD_DIR=$work/build bash "$source_dir/scripts/release.sh" --only web --web-page "$page_built" --out "$work/dist" \
   > "$work/release.log" 2>&1 ||

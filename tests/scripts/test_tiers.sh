@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The test tiers as ctest sees them (cmake/moonlark_test_tiers.cmake): every
-# test carries exactly one tier label, and every shell check that builds the
-# program again (cmake --build, scripts/release.sh, web_test.sh --build-only) is counted
-# as the processors its build uses: PROCESSORS equal to the MOONLARK_JOBS it
-# is given, more than one.
+# test carries exactly one tier label, and every build of the program inside
+# a test (a build_NAME fixture, or a shell check that builds and is not
+# preceded by one) is counted as the processors it uses: PROCESSORS equal to
+# the MOONLARK_JOBS it is given, more than one.
 # usage: test_tiers.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 src=$(realpath "$2") bin=$(realpath "$3")
@@ -28,16 +28,20 @@ for test in tests:
     env = dict(e.split("=", 1) for e in props.get("ENVIRONMENT", []))
     processors = int(props.get("PROCESSORS", 1))
     jobs = env.get("MOONLARK_JOBS")
-    builds = False
-    command = test.get("command", [])
-    script = next((c for c in command if c.endswith(".sh")), None)
-    if script and not script.endswith("/tests/scripts/test_tiers.sh"):  # the pattern is in its own text
-        text = open(script).read()
-        builds = re.search(r"cmake --build|scripts/release\.sh", text) is not None or "--build-only" in command
-    if builds and (processors < 2 or jobs != str(processors)):
-        faults.append(f"{name} builds, but ctest counts it as {processors} processor(s) with MOONLARK_JOBS={jobs}")
     if jobs is not None and jobs != str(processors):
         faults.append(f"{name}: MOONLARK_JOBS={jobs} but PROCESSORS {processors}")
+    command = test.get("command", [])
+    script = next((c for c in command if c.endswith(".sh")), None)
+    if not script or script.endswith("/tests/scripts/test_tiers.sh"):  # its own text holds the patterns
+        continue
+    builds = re.search(r"cmake --build|preset_build |scripts/release\.sh|web_test\.sh", open(script).read())
+    counted = processors > 1 and jobs == str(processors)
+    built_before = any(f.startswith("build_") for f in props.get("FIXTURES_REQUIRED", []))
+    if builds and not counted and not built_before:
+        faults.append(f"{name} builds, but ctest counts it as {processors} processor(s) "
+                      f"with MOONLARK_JOBS={jobs} and it requires no build_ fixture")
+    if "--build-only" in command and not counted:
+        faults.append(f"{name} is a build, but ctest counts it as {processors} processor(s) with MOONLARK_JOBS={jobs}")
 print("tests per tier:", ", ".join(f"{t} {counts.get(t, 0)}" for t in sorted(tiers)))
 for fault in faults:
     print("FAIL:", fault)

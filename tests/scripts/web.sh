@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The browser build: unit tests on Node.js and the page in headless Chromium,
-# as the web_page test built them (once, for this test and release_web.sh).
-# Called by ctest as: web.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+# The browser build: unit tests on Node.js and the page in headless Chromium.
+# With --build-only it builds them (ctest's build_web, once, for this check
+# and release_web.sh); without, it tests them as built.
+# usage: web.sh [--build-only] MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
-exec bash "$2/scripts/web_test.sh" --built "$1" "$3/web-test"
+mode=--built
+[[ ${1:-} == --build-only ]] && { mode=--build-only; shift; }
+exec bash "$2/scripts/web_test.sh" "$mode" "$1" "$3/web-test"
