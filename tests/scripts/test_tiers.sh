@@ -7,7 +7,12 @@
 # usage: test_tiers.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 src=$(realpath "$2") bin=$(realpath "$3")
-ctest --test-dir "$bin" --show-only=json-v1 > "$bin/test-tiers.json"
+# Listed from a copy of the build's test files: ctest writes its log of a
+# listing into the build tree, over the log of a test run that is going on.
+listing=$(mktemp -d)
+trap 'rm -rf "$listing"' EXIT
+(cd "$bin" && find . -name CTestTestfile.cmake -exec cp --parents {} "$listing/" \;)
+ctest --test-dir "$listing" --show-only=json-v1 > "$bin/test-tiers.json"
 python3 - "$src" "$bin/test-tiers.json" <<'PY'
 import json, re, sys
 src, listing = sys.argv[1], sys.argv[2]
