@@ -6,11 +6,12 @@
 #   moonlark-VERSION-src.tar.gz            git archive of HEAD
 # and SHA256SUMS for the four. VERSION is the project version in CMakeLists.txt.
 #
-# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]... [--web-page DIR]
-#   --web-page DIR  the web zip takes the page already built in DIR (index.html,
-#                   app.js, moonlark.js, moonlark.wasm, by scripts/web.sh) as it
-#                   is, in place of building it from HEAD; the tests' web zip
-#                   is the page their browser test has built
+# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]... [--web-build DIR]
+#   --web-build DIR the web zip takes the module that scripts/web.sh has built
+#                   with WEB_BUILD_DIR=DIR (moonlark.js, moonlark.wasm, and
+#                   libxmp's licence) as it is, in place of building it from
+#                   HEAD: the tests' web zip holds the module their browser
+#                   test has tested
 # RELEASE_BUILD_DIR sets the work folder (default: build-release); the Windows
 # libraries are cached outside the tree (see scripts/lib/windows_deps.sh).
 set -euo pipefail
@@ -19,13 +20,13 @@ root=$PWD
 
 out=$root/dist
 only=()
-web_page=
+web_build=
 while (($#)); do
   case $1 in
     --out) out=${2:?--out needs a directory}; shift ;;
     --only) only+=("${2:?--only needs deb, windows, web or src}"); shift ;;
-    --web-page) web_page=${2:?--web-page needs a directory}; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --web-build) web_build=${2:?--web-build needs a directory}; shift ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "release.sh: unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -120,7 +121,12 @@ if wanted windows; then
   cp "$winbuild/moonlark.exe" "$prefix/bin/libxmp.dll" "$stage/"
   x86_64-w64-mingw32-strip "$stage/moonlark.exe" "$stage/libxmp.dll"
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
-  for f in "$prefix"/licences/*.txt; do sed 's/$/\r/' "$f" > "$stage/licences/$(basename "$f")"; done
+  # Ours beside the libraries': the code's MIT and the generated works' CC BY 4.0.
+  for f in "$prefix"/licences/*.txt LICENSE; do
+    target=$(basename "$f" .txt).txt
+    [[ $f == LICENSE ]] && target=moonlark.txt
+    sed 's/$/\r/' "$f" > "$stage/licences/$target"
+  done
   rm -f "$out/$name-windows-x86_64.zip"
   (cd "$work/windows-zip" && zip -qr9X "$out/$name-windows-x86_64.zip" "$name-windows-x86_64")
 fi
@@ -129,19 +135,32 @@ fi
 if wanted web; then
   rm -rf "$work/web-zip"
   mkdir -p "$work/web-zip/$name-web"
-  if [[ -n $web_page ]]; then
-    for f in index.html app.js moonlark.js moonlark.wasm; do
-      [[ -f $web_page/$f ]] || { echo "release.sh: --web-page $web_page has no $f" >&2; exit 1; }
-      cp "$web_page/$f" "$work/web-zip/$name-web/"
+  if [[ -n $web_build ]]; then
+    for f in cmake/moonlark.js cmake/moonlark.wasm; do
+      [[ -f $web_build/$f ]] || { echo "release.sh: --web-build $web_build has no $f" >&2; exit 1; }
     done
+    cp "$tree/web/index.html" "$tree/web/app.js" "$web_build/cmake/moonlark.js" "$web_build/cmake/moonlark.wasm" \
+      "$work/web-zip/$name-web/"
   else
-    (cd "$tree" && WEB_BUILD_DIR=$work/web bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
+    web_build=$work/web
+    (cd "$tree" && WEB_BUILD_DIR=$web_build bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
       >"$work/web.log" 2>&1 || {
       tail -40 "$work/web.log" >&2
       echo "release.sh: the web build failed (see $work/web.log)" >&2
       exit 1
     }
   fi
+  # The page carries libxmp (built from its source) and emscripten's runtime
+  # (libc, libc++) besides our own code and works.
+  licences=$work/web-zip/$name-web/licences
+  mkdir -p "$licences"
+  cp LICENSE "$licences/moonlark.txt"
+  for f in "$web_build/libxmp/COPYING" "$web_build/libxmp/docs/COPYING" "$web_build/libxmp/LICENSE" \
+    "$web_build/libxmp/debian/copyright" ""; do
+    [[ -n $f ]] || { echo "release.sh: no licence file in libxmp's source" >&2; exit 1; }
+    [[ -f $f ]] && { cp "$f" "$licences/libxmp.txt"; break; }
+  done
+  cp /usr/share/doc/emscripten/copyright "$licences/emscripten.txt"
   rm -f "$out/$name-web.zip"
   (cd "$work/web-zip" && zip -qr9X "$out/$name-web.zip" "$name-web")
 fi

@@ -3,8 +3,8 @@
 # tier alone (docs/testing.md, "Test tiers and timings").
 # usage: bash scripts/test.sh [--quick | --long]
 #   --quick  set-up, build and the unit tests (ctest -L unit), nothing else
-#   --long   every test, with the long soak: 10 minutes of whole live shows
-#            in place of the short 75 s one
+#   --long   every test, with the long soak: 10 minutes of the live show looping
+#            in place of the short 60 s one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0 long=0
@@ -22,7 +22,7 @@ if ((quick && long)); then
   exit 2
 fi
 # What scripts/endurance.sh runs.
-((long)) && export MOONLARK_ENDURANCE_SECONDS=600 MOONLARK_ENDURANCE_START=title_cards
+((long)) && export MOONLARK_ENDURANCE_SECONDS=600
 # The compiler cache (cmake/moonlark_ccache.cmake) takes paths inside the
 # checkout as relative ones, so one clone's compilations serve the next.
 export CCACHE_BASEDIR=$PWD

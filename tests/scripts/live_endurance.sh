@@ -2,12 +2,15 @@
 # The live show looping under a virtual display with SDL's dummy audio driver
 # (the music is still rendered by the audio callback): memory must stay flat.
 # The peak RSS after the second pass is the baseline; the peak at the end may
-# exceed it by 1% at most. The short soak by default: 75 s, three passes that
-# start at the ripple scene (25 s each), the fewest the rule allows. The long
-# one (10 minutes of whole shows) is `bash scripts/test.sh --long` or
-# scripts/endurance.sh. Prints which one ran, and the RSS figures.
+# exceed it by 1% at most. Every pass after the first starts at the
+# beginning of the show, so the scripted keys press Page Down through the
+# scenes to the end card every 7 s (a Page Down on the end card does nothing):
+# each pass seeks through every scene's start and plays the 5.3 s end card.
+# The short soak by default: 60 s, four passes, two of them after the
+# baseline. The long one, 10 minutes, is `bash scripts/test.sh --long` or
+# scripts/endurance.sh. Prints which soak ran, and the RSS figures.
 # usage: live_endurance.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
-#   MOONLARK_ENDURANCE_SECONDS (75), MOONLARK_ENDURANCE_START (ripple_scene)
+#   MOONLARK_ENDURANCE_SECONDS (60)
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
@@ -20,25 +23,24 @@ if [[ ${1:-} != --inside ]]; then
   exit
 fi
 exe=$2 work=$3
-seconds=${MOONLARK_ENDURANCE_SECONDS:-75}
-start=${MOONLARK_ENDURANCE_START:-ripple_scene}
-if [[ -z ${MOONLARK_ENDURANCE_SECONDS:-}${MOONLARK_ENDURANCE_START:-} ]]; then
-  echo "soak: the short one, $seconds s from $start (the long one: bash scripts/test.sh --long)"
+seconds=${MOONLARK_ENDURANCE_SECONDS:-60}
+if [[ -z ${MOONLARK_ENDURANCE_SECONDS:-} ]]; then
+  echo "soak: the short one, $seconds s (the long one: bash scripts/test.sh --long)"
 else
-  echo "soak: $seconds s from $start, as MOONLARK_ENDURANCE_SECONDS and MOONLARK_ENDURANCE_START ask"
+  echo "soak: $seconds s, as MOONLARK_ENDURANCE_SECONDS asks"
 fi
-# Length of one pass, from the scene's entry tick to the end of the show.
-case $start in
-  title_cards) pass=135 ;;
-  swirl_scene) pass=47 ;;
-  ripple_scene) pass=25 ;;
-  end_card) pass=6 ;;
-  *) echo "no pass length known for $start"; exit 2 ;;
-esac
+# A pass: at most two rounds of the keys below, 7 s each.
+pass=14
 ((seconds >= 3 * pass)) || { echo "$seconds s is less than three passes of $pass s"; exit 2; }
+keys=
+for ((round = 0; round < seconds / 6 + 1; ++round)); do
+  keys+="6000"
+  for ((scene = 0; scene < 9; ++scene)); do keys+=" PageDown"; done
+  keys+=" "
+done
 
 kb() { awk -v f="$1:" '$1 == f {print $2}' "/proc/$pid/status"; }
-"$exe" --loop --stats --start "$start" > "$work/out" 2> "$work/err" &
+MOONLARK_TEST_KEYS=$keys "$exe" --loop --stats --start end_card > "$work/out" 2> "$work/err" &
 pid=$!
 t0=$SECONDS
 baseline=
@@ -58,7 +60,7 @@ wait "$pid"
 code=$?
 set -e
 passes=$(( seconds / pass ))
-echo "about $passes passes from $start in ${seconds}s"
+echo "about $passes passes in ${seconds}s"
 echo "peak RSS after 2 passes: $baseline kB (RSS $baseline_rss kB); at the end: $final_hwm kB (RSS $final_rss kB)"
 grep -E '^(frames drawn|average CPU)' "$work/err" || true
 [[ $code -eq 0 ]] || { echo "Escape gave exit $code"; cat "$work/err"; exit 1; }
