@@ -51,13 +51,15 @@ set(moonlark_build_fixtures
 # Tests counted as more than one processor, because they build inside (the
 # Debian package and the Windows program, which scripts/release.sh builds as
 # part of their check; those carry the extra label "build") or run several
-# processes at once. ctest gives each MOONLARK_JOBS, the compile jobs its
+# processes at once (the fuzzers; the browser test's Chromium and its Node.js
+# unit tests, which run side by side for a few seconds only and would
+# otherwise keep the test waiting for free processors). ctest gives each MOONLARK_JOBS, the compile jobs its
 # builds run (scripts/lib/jobs.sh).
 #   test                  jobs  builds
 set(moonlark_test_resources
   script_release_windows  2     yes
   script_release_deb      4     yes
-  script_web              4     no
+  script_web              2     no
   script_fuzz             3     no)
 
 # The seconds a test takes, roughly, on 15 cores: ctest starts the costliest
