@@ -174,7 +174,6 @@ Backend* g_backend = nullptr;
 }
 
 void set_backend(Backend* backend) { g_backend = backend; }
-Backend* current_backend() { return g_backend; }
 
 void port_write(uint16_t port, uint8_t value) { g_backend->port_write(port, value); }
 uint8_t port_read(uint16_t port) { return g_backend->port_read(port); }

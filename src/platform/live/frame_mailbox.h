@@ -31,10 +31,6 @@ class FrameMailbox {
     if (position) *position = position_;
     return true;
   }
-  uint64_t sequence() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return sequence_;
-  }
 
  private:
   std::mutex mutex_;
