@@ -1,5 +1,6 @@
 #include "driver/seek.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -29,7 +30,7 @@ struct EntryState {
   uint8_t buffer_c[65536];
   uint8_t buffer_s[16384];
 };
-EntryState entries[16];  // one per chapter
+std::array<EntryState, show_chapter_count> entries;  // one per chapter
 
 struct SeekCore {
   size_t step = 0;             // the timeline step that runs
@@ -109,9 +110,9 @@ int64_t seek_entry_frame(int64_t frame) {
 
 void seek_capture_startup() {
   capture(entries[0]);
-  static ChapterMark marks[16];
+  static std::array<ChapterMark, show_chapter_count> marks;
   for (size_t c = 0; c < show_chapter_count; ++c) marks[c] = {show_chapters[c].title, show_chapters[c].first_frame};
-  platform_describe_show(marks, show_chapter_count, kShowFrames);
+  platform_describe_show(marks.data(), marks.size(), kShowFrames);
 }
 
 size_t begin_seek(int64_t frame) {
