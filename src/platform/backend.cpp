@@ -199,7 +199,7 @@ void exit_program(int code) {
   throw ProgramExit{code};
 }
 void kit_init() { g_backend->kit_init(); }
-bool kit_setup_menu() { return g_backend->kit_setup_menu(); }
+void kit_setup_menu() { g_backend->kit_setup_menu(); }
 MusicHandle load_module(const char* name) { return g_backend->load_module(name); }
 bool start_module(MusicHandle handle) { return g_backend->start_module(handle); }
 void set_music_volume(uint8_t v) { g_backend->set_music_volume(v); }

@@ -51,7 +51,7 @@ class Backend {
 
   // The music and the timer.
   virtual void kit_init() {}
-  virtual bool kit_setup_menu() { return false; }
+  virtual void kit_setup_menu() {}  // the choice is made before the show (platform.h)
   virtual MusicHandle load_module(const char* name);
   virtual bool start_module(MusicHandle) { return false; }
   virtual void set_music_volume(uint8_t v) { volume_ = v > 128 ? 128 : v; }
