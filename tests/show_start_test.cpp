@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/demo.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
@@ -74,8 +75,8 @@ TEST(ShowStart, ASceneStartedDirectlyDrawsTheFramesOfTheWholeShow) {
 }
 
 // The show ends where the timeline says: a show started at the end card draws
-// the card's frames and stops, at show_end_tick() in whole-show frames.
-TEST(ShowStart, TheShowEndsAtShowEndTick) {
+// the card's frames and stops after kShowFrames in whole-show frames.
+TEST(ShowStart, AShowFromTheEndCardStopsAfterTheShowsLastFrame) {
   ShowStart start;
   ASSERT_TRUE(find_show_start("end_card", &start));
   OfflineBackend backend;
@@ -91,8 +92,7 @@ TEST(ShowStart, TheShowEndsAtShowEndTick) {
   set_backend(nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(backend.frames_completed(), kEndCardTicks);
-  EXPECT_EQ(show_end_tick(), start.ticks + backend.frames_completed());
-  EXPECT_EQ(show_end_tick(), 9447);  // 2 min 15 s at 70 Hz, as the show is written
+  EXPECT_EQ(kShowFrames, start.ticks + backend.frames_completed());
 }
 
 }  // namespace

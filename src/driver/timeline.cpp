@@ -80,8 +80,6 @@ const char* const show_scene_names[] = {
 };
 const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
 
-int64_t show_end_tick() { return kShowFrames; }
-
 bool find_show_start(const char* name, ShowStart* start) {
   // Each scene starts on the tick after the previous one's end test; the
   // end card is entered at that tick too, and resets ticks itself.

@@ -32,9 +32,6 @@ struct ShowStart {
 // False if `name` is not a scene of the timeline (title_cards, the *_scene
 // steps, end_card).
 bool find_show_start(const char* name, ShowStart* start);
-// The tick at which a whole show ends: the end card's entry tick plus its
-// length. A whole offline show has this many frames.
-int64_t show_end_tick();
 // The scene names find_show_start accepts, in show order.
 extern const char* const show_scene_names[];
 extern const size_t show_scene_count;

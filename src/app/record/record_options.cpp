@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "driver/decimal_number.h"
-#include "driver/timeline.h"
+#include "driver/show_position.h"
 #include "platform/files.h"
 
 namespace {
@@ -90,5 +90,5 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
 }
 
 int64_t expected_frames(const RecordPlan& plan) {
-  return (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
+  return (plan.end_frame >= 0 ? plan.end_frame : kShowFrames) - plan.first_frame;
 }
