@@ -47,10 +47,10 @@ double memcpy_floor_seconds() {
 
 // Times the benchmark's loop and reports its time per iteration as a
 // multiple of the memcpy floor.
-class floor_ratio {
+class FloorRatio {
  public:
-  explicit floor_ratio(benchmark::State& state) : state_(state) { memcpy_floor_seconds(); }
-  ~floor_ratio() {
+  explicit FloorRatio(benchmark::State& state) : state_(state) { memcpy_floor_seconds(); }
+  ~FloorRatio() {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
     const double per_iteration = took.count() / static_cast<double>(state_.iterations());
     state_.counters["x_memcpy"] = per_iteration / memcpy_floor_seconds();
@@ -63,7 +63,7 @@ class floor_ratio {
 
 void BM_MemcpyFloor(benchmark::State& state) {
   {
-    floor_ratio ratio(state);
+    FloorRatio ratio(state);
     for (auto _ : state) copy_frame();
   }
 }
@@ -72,7 +72,7 @@ BENCHMARK(BM_MemcpyFloor);
 // A hold frame: render step, overlays, retrace wait, show.
 void run_frames(benchmark::State& state, void (*render)(), int32_t tick) {
   SceneHarness harness(&kBlankPicture);
-  floor_ratio ratio(state);
+  FloorRatio ratio(state);
   for (auto _ : state) {
     harness.set_ticks(tick);  // showing a frame advances the offline clock
     render();
@@ -113,7 +113,7 @@ void BM_Filler512Small(benchmark::State& state) {
     for (int c = 0; c < 3; ++c) corners.push_back({x + next(24), y + next(24), next(193)});
   }
   {
-    floor_ratio ratio(state);
+    FloorRatio ratio(state);
     for (auto _ : state) {
       for (size_t i = 0; i < corners.size(); i += 3) fill_gouraud_triangle(corners[i], corners[i + 1], corners[i + 2]);
       benchmark::ClobberMemory();
