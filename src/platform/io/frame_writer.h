@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +21,15 @@ struct Dac;
 
 class FrameWriter {
  public:
-  // `threads` 0: one per core but the one the show runs on.
-  FrameWriter(std::string dir, Replace replace, int threads = 0);
+  // Starts a thread that runs the given routine (std::thread by default; a
+  // test gives one that fails). May throw std::system_error, as std::thread does.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+  // `threads` 0: one per core but the one the show runs on. Threads that
+  // cannot start (a process limit, no memory for a stack) are done without,
+  // with a note; with none at all the frames are written by add() itself.
+  // The files are the same either way.
+  FrameWriter(std::string dir, Replace replace, int threads = 0, const ThreadStarter& start = {});
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -29,6 +37,9 @@ class FrameWriter {
   // Queues frame `index` (frames come in increasing order); waits while the
   // queue is full. False once a frame could not be written.
   bool add(int64_t index, const uint8_t* screen, const Dac& dac);
+  // The same for an RGB picture (width x height x 3 bytes), written as a
+  // 24-bit PNG; the bytes are taken over.
+  bool add_rgb(int64_t index, std::vector<uint8_t> rgb, int width, int height);
   // Waits until every queued frame is written (or dropped after a failure)
   // and the threads have ended. True if every frame was written.
   bool finish();
@@ -44,10 +55,14 @@ class FrameWriter {
  private:
   struct Job {
     int64_t index;
-    std::vector<uint8_t> screen;  // 64000 bytes
+    std::vector<uint8_t> screen;  // 64000 bytes, or the RGB picture
     std::vector<uint8_t> dac;     // 768 bytes
+    int width = 0, height = 0;    // an RGB picture's size; 0: an indexed frame
   };
+  bool queue(Job job);
   void work();
+  // Encodes and writes one frame and records how it went (mutex_ not held).
+  void write_job(const Job& job);
 
   const std::string dir_;
   const Replace replace_;
