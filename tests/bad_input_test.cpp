@@ -19,28 +19,17 @@
 
 #include "platform/xm_player.h"
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out;  // stdout and stderr together
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
 // Runs moonlark through /bin/sh, so a row can set limits (ulimit) first.
 Result run_moonlark(const std::string& shell_prefix, const std::string& args) {
-  std::string cmd = shell_prefix + " exec " + MOONLARK_EXE + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, "popen failed"};
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), out};
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return run_command(shell_prefix + " exec " + MOONLARK_EXE + " " + args);
 }
 
 std::vector<uint8_t> source_file(const char* name) {
@@ -522,19 +511,17 @@ TEST_F(BadInput, WriterThreadsThatCannotStart) {
 // of its own and renamed into place, so neither run trips over the other's.
 TEST_F(BadInput, TwoFramesRunsIntoOneFolder) {
   TempDir out;
-  const std::string cmd = std::string(MOONLARK_EXE) + " frames " + out.path() + " --to 3000 2>&1";
-  FILE* first = popen(cmd.c_str(), "r");
-  FILE* second = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(first && second);
+  const std::string cmd = std::string(MOONLARK_EXE) + " frames " + out.path() + " --to 3000";
+  StartedCommand first(cmd);
+  StartedCommand second(cmd);
+  ASSERT_TRUE(first.started() && second.started());
   std::string said[2];
-  FILE* runs[2] = {first, second};
+  StartedCommand* runs[2] = {&first, &second};
   int codes[2];
   for (int i = 0; i < 2; ++i) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, runs[i])) > 0) said[i].append(buf, n);
-    int status = pclose(runs[i]);
-    codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const CommandResult r = runs[i]->finish();
+    said[i] = r.out;
+    codes[i] = r.code;
   }
   EXPECT_EQ(codes[0], 0) << said[0];
   EXPECT_EQ(codes[1], 0) << said[1];

@@ -15,13 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
 // Runs moonlark with the arguments; captures stdout and stderr together. A
 // run that outlives `seconds` is ended (status 124): an option check that
@@ -29,14 +27,8 @@ struct Result {
 // set for it ("NAME=value ...").
 Result moonlark(const std::string& args, int seconds = 120, const std::string& env = "") {
   std::string cmd = (env.empty() ? "" : "env " + env + " ") + "timeout " + std::to_string(seconds) + " " +
-                    MOONLARK_EXE + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+                    MOONLARK_EXE + " " + args;
+  return run_command(cmd);
 }
 
 struct Png {

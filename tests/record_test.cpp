@@ -16,25 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
 // Runs a command line (built by the tests from their own temporary paths) and
 // captures stdout and stderr together.
-Result run(const std::string& command) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Result run(const std::string& command) { return run_command(command); }
 
 bool have_ffmpeg() { return run("command -v ffmpeg && command -v ffprobe").code == 0; }
 
