@@ -16,6 +16,7 @@
 #include "scenes/polygons/ring_mesh.h"
 #include "scenes/polygons/twin_capsule_scene.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ BENCHMARK(BM_CapsulesFrame)->Arg(5580)->Arg(5760)->Unit(benchmark::kMicrosecond)
 // 512 small triangles (corners within 24 x 24 pixels) scattered over the
 // frame, colours across both ramps.
 void BM_Filler512Small(benchmark::State& state) {
-  std::vector<uint8_t> frame(65536);
-  uint8_t* saved = back_buffer;
-  back_buffer = frame.data();
+  OwnBuffers own;  // the filler draws into own.back
   std::vector<tri_vertex> corners;
   uint32_t seed = 12345;
   auto next = [&seed](int range) {
@@ -119,7 +118,6 @@ void BM_Filler512Small(benchmark::State& state) {
       benchmark::ClobberMemory();
     }
   }
-  back_buffer = saved;
 }
 BENCHMARK(BM_Filler512Small)->Unit(benchmark::kMicrosecond);
 

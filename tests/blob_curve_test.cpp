@@ -16,6 +16,7 @@
 #include "scenes/opening/blob_points.h"
 #include "scenes/opening/blob_sprite.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -91,18 +92,7 @@ TEST(BlobConstants, BitPatternsAreTheNearestFloats) {
 // Points back_buffer and screen at frames of the test's own, restoring them.
 class OwnFrames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_back_ = back_buffer;
-    saved_screen_ = screen;
-    back_.assign(65536, 0);
-    out_.assign(kFrameBytes, 0xAA);
-    back_buffer = back_.data();
-    screen = out_.data();
-  }
-  void TearDown() override {
-    back_buffer = saved_back_;
-    screen = saved_screen_;
-  }
+  void SetUp() override { std::fill(out_.begin(), out_.end(), 0xAA); }
   int back(int x, int y) const { return back_[y * kScreenWidth + x]; }
   int out(int x, int y) const { return out_[y * kScreenWidth + x]; }
   int back_sum() const {
@@ -110,9 +100,9 @@ class OwnFrames : public ::testing::Test {
     for (uint8_t v : back_) s += v;
     return s;
   }
-  std::vector<uint8_t> back_, out_;
-  uint8_t* saved_back_ = nullptr;
-  uint8_t* saved_screen_ = nullptr;
+  OwnBuffers own_;
+  std::vector<uint8_t>& back_ = own_.back;
+  std::vector<uint8_t>& out_ = own_.screen;
 };
 
 struct Stamper {

@@ -10,6 +10,7 @@
 
 #include "frame/shared.h"
 #include "render3d/gouraud_filler.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ constexpr uint8_t kUntouched = 0xFF;
 // (65536 bytes, as the real block's usable size).
 class FillerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = back_buffer;
-    back_buffer = frame_.data();
-    clear();
-  }
-  void TearDown() override { back_buffer = saved_; }
-  void clear() { frame_.fill(kUntouched); }
+  void SetUp() override { clear(); }
+  void clear() { std::fill(frame_.begin(), frame_.end(), kUntouched); }
   uint8_t at(int x, int y) const { return frame_[y * 320 + x]; }
   std::vector<uint8_t> snapshot() const { return {frame_.begin(), frame_.begin() + 64000}; }
   bool beyond_frame_untouched() const {
@@ -36,8 +32,8 @@ class FillerTest : public ::testing::Test {
     return true;
   }
 
-  std::array<uint8_t, 65536> frame_;
-  uint8_t* saved_ = nullptr;
+  OwnBuffers own_;
+  std::vector<uint8_t>& frame_ = own_.back;
 };
 
 using ExpectedPixel = std::function<std::optional<uint8_t>(int x, int y)>;

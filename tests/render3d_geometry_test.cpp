@@ -11,6 +11,7 @@
 #include "frame/shared.h"
 #include "render3d/mat4.h"
 #include "render3d/mesh_pipeline.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -198,12 +199,7 @@ TEST(SortFacesFarFirst, MatchesThePlainExchangeSort) {
 // A tiny mesh: one quad of two faces facing the viewer and one facing away.
 class TinyMesh : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = back_buffer;
-    back_buffer = frame_.data();
-    frame_.fill(0);
-  }
-  void TearDown() override { back_buffer = saved_; }
+  void SetUp() override { std::fill(frame_.begin(), frame_.end(), 0); }
 
   poly_mesh mesh(const mesh_face* faces, int face_count) {
     return {4, face_count, vertices_, normals_, faces, camera_, camera_normals_, screen_};
@@ -215,8 +211,8 @@ class TinyMesh : public ::testing::Test {
   Vec3 normals_[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   Vec3 camera_[4], camera_normals_[4];
   ScreenPoint screen_[4];
-  std::array<uint8_t, 65536> frame_;
-  uint8_t* saved_ = nullptr;
+  OwnBuffers own_;
+  std::vector<uint8_t>& frame_ = own_.back;
 };
 
 TEST_F(TinyMesh, KeysAreTheRoundedMeanDepthOfVisibleFaces) {
@@ -269,7 +265,7 @@ TEST_F(TinyMesh, SortedDrawPaintsTheNearFaceLast) {
   place(m);
   draw_mesh_sorted(m);
   EXPECT_EQ(frame_[100 * 320 + 160], 128 + 48);
-  frame_.fill(0);
+  std::fill(frame_.begin(), frame_.end(), 0);
   draw_mesh_unsorted(m);  // stored order: the far face lands on top
   EXPECT_EQ(frame_[100 * 320 + 160], 48);
 }
