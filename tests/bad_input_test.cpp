@@ -362,9 +362,9 @@ TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
     chmod(path.c_str(), mode);
   };
   const std::vector<Case> cases = {
-      // The names an earlier version wrote through: a link planted there
+      // Links at NAME.part, the name a writer might use for its temporary,
       // must not carry the writes outside the folder.
-      {"links planted at the old temporary names",
+      {"links planted at NAME.part names",
        [&](const std::string& dir, const std::string& victim) {
          fs::create_symlink(victim, dir + "/000006.png.part");
          fs::create_symlink(victim, dir + "/frames.csv.part");

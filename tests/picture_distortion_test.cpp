@@ -127,14 +127,15 @@ TEST_F(DistortionBuffers, SmoothingReadsAcrossTheRowEnd) {
 }
 
 TEST_F(DistortionBuffers, SmoothingUsesTheValuesAlreadyWritten) {
-  // A single 200 at (50, 14) in a field of zeros. (49, 14) reads it as its old
-  // right neighbour; (50, 14) itself then sees only its new left neighbour.
+  // A single 200 at (50, 14) in a field of zeros. (49, 14) reads it, not yet
+  // smoothed, as its right neighbour; (50, 14) itself then sees only its
+  // left neighbour's smoothed value.
   heights_[14 * 320 + 50] = 200;
   smooth_heights_plain(14, 15);
   const uint8_t row14[] = {0, 49, 11, 1, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(heights_[14 * 320 + 48 + i], row14[i]) << 48 + i;
-  // Row 15 reads row 14's new values above it: (50, 15) = (11 + 11) / 4 - 1,
-  // where the old 200 above would have given 51.
+  // Row 15 reads row 14's smoothed values above it: (50, 15) = (11 + 11) / 4
+  // - 1, where the unsmoothed 200 above would have given 51.
   const uint8_t row15[] = {0, 11, 4, 0, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(heights_[15 * 320 + 48 + i], row15[i]) << 48 + i;
 }
