@@ -32,12 +32,3 @@ int32_t ticks_at_frame(int64_t frame) {
 int64_t frame_offset_of_phase(int phase) {
   return phase <= 0 ? 0 : phase == 1 ? kEndCardFrame : kEndCardFadeFrame;
 }
-
-void format_show_time(int64_t frame, char* out, size_t size) {
-  if (frame < 0) frame = 0;
-  // At 70 frames a second, as every time people write is read
-  // (driver/position_text.h), to the nearest hundredth: a frame lasts more
-  // than a hundredth, so the text reads back as the same frame.
-  long long hundredths = (static_cast<long long>(frame) * 100 + 35) / 70;
-  std::snprintf(out, size, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-}

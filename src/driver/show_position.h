@@ -16,10 +16,12 @@ inline constexpr int64_t kEndCardFadeFrame = kEndCardFrame + kEndCardPulseLastTi
 inline constexpr int64_t kShowFrames = kEndCardFrame + kEndCardTicks;  // frames 0..9446
 static_assert(kEndCardFadeFrame == 9191 && kShowFrames == 9447);
 
-// A scene of the show seen as a chapter of a film.
+// A scene of the show seen as a chapter of a film. show_chapters is the one
+// table of the scenes' names: the command line, its help, the window's
+// overlay and the web page all read them from here.
 struct ShowChapter {
-  const char* scene;    // the timeline step that draws it
-  const char* title;    // for people: "Title cards", "Swirl"...
+  const char* scene;    // the command-line name: the timeline step that draws it
+  const char* title;    // the display name: "Title cards", "Swirl"...
   int64_t first_frame;
   int64_t last_frame;
 };
@@ -48,6 +50,3 @@ int32_t ticks_at_frame(int64_t frame);
 // The end card's phase offset: the position of its frames is offset + ticks.
 // 0 before the end card, then kEndCardFrame, then kEndCardFadeFrame.
 int64_t frame_offset_of_phase(int phase);
-// m:ss.ff of a position at 70 frames a second (to the nearest hundredth), e.g.
-// "1:05.25"; read_show_position reads it back as the same frame.
-void format_show_time(int64_t frame, char* out, size_t size);
