@@ -2,6 +2,7 @@
 // each form against the extended rule) and the scene's frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "scenes/opening/blob_curve_plain.h"
 #include "scenes/opening/blob_points.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -223,21 +225,17 @@ TEST(BlobScene, DrawsEveryTickFrom888To1776ThenReturns) {
   ASSERT_EQ(seen.front(), 888);
   ASSERT_EQ(seen.back(), 1776);
   for (uint32_t p = 0; p < kFrameBytes; ++p) ASSERT_EQ(back_buffer[p], 0) << p;
-  // The frames kept are the plain form's frames at their ticks.
-  std::vector<uint8_t> own_back(65536, 0), own_screen(kFrameBytes, 5);
-  uint8_t* const scene_back = back_buffer;
-  uint8_t* const scene_screen = screen;
-  back_buffer = own_back.data();
-  screen = own_screen.data();
+  // The frames kept are the plain form's frames at their ticks, drawn on
+  // frames of the test's own (the harness's buffers come back after).
+  OwnBuffers own;
+  std::fill(own.screen.begin(), own.screen.end(), 5);
   size_t k = 0;
   for (int32_t t : seen) {
     if (!(t % 111 == 0 || t == 1776)) continue;
     draw_blob_frame_plain(t, t);
-    EXPECT_EQ(own_screen, kept[k]) << "tick " << t;
+    EXPECT_EQ(own.screen, kept[k]) << "tick " << t;
     ++k;
   }
-  back_buffer = scene_back;
-  screen = scene_screen;
   EXPECT_EQ(k, kept.size());
 }
 
