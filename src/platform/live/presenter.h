@@ -38,7 +38,10 @@ class Presenter {
   // Releases the renderer; safe to call twice.
   void close();
   // Converts and shows the frame; with vsync this waits for the refresh.
-  void present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay = nullptr);
+  // With a view, the view is shown instead, in the largest 4:3 area (it is
+  // drawn at that area's size, up to 1280x960, and scaled linearly beyond).
+  void present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay = nullptr,
+               const ViewImage* view = nullptr);
   // The output's size in pixels (the window's, times the display's density).
   void output_size(int* w, int* h) const;
   void* renderer() const { return renderer_; }
@@ -50,6 +53,7 @@ class Presenter {
 
  private:
   void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
+  void present_view(const ViewImage& view, const OverlayView* overlay);
   void draw_overlay(const OverlayView& overlay);
   void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha);
 
@@ -63,6 +67,8 @@ class Presenter {
   std::vector<uint32_t> rows_;
   void* middle_texture_ = nullptr;  // sharp on a GPU: the whole-multiple picture
   int middle_w_ = 0, middle_h_ = 0;
+  void* view_texture_ = nullptr;    // the view's RGB picture at its own size
+  int view_w_ = 0, view_h_ = 0;
   bool scales_itself_ = false;
   std::string renderer_name_;
 };
