@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_plain.h"
 #include "scenes/opening/blob_curve.h"

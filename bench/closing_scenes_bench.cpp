@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "closing_fixtures.h"
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"

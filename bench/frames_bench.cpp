@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "driver/demo.h"
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "platform/dac.h"
 #include "platform/frame_writer.h"
 #include "platform/offline/offline_backend.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/picture_distortion_plain.h"

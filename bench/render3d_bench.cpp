@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/frame_services.h"
 #include "render3d/capsule_mesh.h"
 #include "render3d/frame_overlays.h"
 #include "render3d/gouraud_filler.h"
@@ -14,7 +15,6 @@
 #include "render3d/poly_scene_loop.h"
 #include "render3d/ring_mesh.h"
 #include "render3d/twin_capsule_scene.h"
-#include "driver/frame_services.h"
 #include "support/harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "driver/shared.h"
-#include "driver/frame_services.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "render3d/capsule_mesh.h"
 #include "render3d/frame_overlays.h"
 #include "render3d/morphing_ring_scene.h"

@@ -19,9 +19,12 @@ endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
 set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 
-# src/driver/, src/scenes/, src/render3d/: start-up, the timeline, the frame
-# services and the scenes, plain code over static state.
+# src/driver/: start-up, the timeline, seeking and shutdown. src/scenes/ and
+# src/render3d/: the scenes and the polygon renderer. src/frame/: the shared
+# buffers, the frame services and the main palette, under the scenes. All
+# plain code over static state.
 file(GLOB MOONLARK_DRIVER_SOURCES CONFIGURE_DEPENDS ${src}/driver/*.cpp)
+file(GLOB MOONLARK_FRAME_SOURCES CONFIGURE_DEPENDS ${src}/frame/*.cpp)
 file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp ${src}/render3d/*.cpp)
 # The plain forms (*_plain.cpp): each routine's rule as written, which the
 # forms frames use are held to. Only the tests and the benchmarks link them.

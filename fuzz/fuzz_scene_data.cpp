@@ -12,8 +12,8 @@
 #include <string>
 
 #include "driver/demo.h"
-#include "driver/shared.h"
 #include "driver/timeline.h"
+#include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 
 namespace {

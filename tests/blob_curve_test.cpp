@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_curve_plain.h"

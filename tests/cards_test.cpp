@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/opening/cards.h"
 #include "support/fixtures.h"
 #include "support/harness.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/main_palette.h"
+#include "frame/main_palette.h"
 #include "platform/backend.h"
 
 namespace closing_fixtures {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/demo.h"
-#include "driver/shared.h"
 #include "driver/timeline.h"
+#include "frame/shared.h"
 #include "support/fixtures.h"
 #include "support/recording_backend.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 #include "support/fixtures.h"
 

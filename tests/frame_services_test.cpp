@@ -1,12 +1,14 @@
 // The frame services: palette brightness, the Escape check, the retrace wait.
 #include <climits>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "driver/frame_services.h"
-#include "driver/main_palette.h"
-#include "support/harness.h"
+#include "frame/frame_hooks.h"
+#include "frame/frame_services.h"
+#include "frame/main_palette.h"
 #include "support/fixtures.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -106,6 +108,80 @@ TEST(CheckEscape, LeavesOnlyForTheEscapeMakeCode) {
     EXPECT_EQ(backend.frames_completed(), 1) << "every call completes a frame";
     set_backend(nullptr);
   }
+}
+
+// What the frame services ask of the hooks the floor above registers, in the
+// order they ask it: each hook writes its letter, and the backend writes F when
+// check_escape publishes the frame.
+std::string calls;
+struct HookAnswers {
+  bool skip_frame = false;
+  bool skip_retrace_wait = false;
+} answers;
+struct LeftShow {};
+struct SeekThrown {};
+
+class CallLogBackend : public PortBackend {
+ public:
+  void frame_complete() override {
+    calls += 'F';
+    PortBackend::frame_complete();
+  }
+};
+
+TEST(FrameHooks, CheckEscapeAndTheRetraceWaitCallThemInOrder) {
+  FrameHooks hooks;
+  hooks.skip_frame = [] { calls += 's'; return answers.skip_frame; };
+  hooks.leave_show = [] { calls += 'l'; throw LeftShow{}; };
+  hooks.after_shown_frame = [] { calls += 'a'; throw SeekThrown{}; };
+  hooks.skip_retrace_wait = [] { calls += 'r'; return answers.skip_retrace_wait; };
+  struct Case {
+    bool skip_frame;
+    uint8_t key;
+    const char* expected;  // the calls of one check_escape
+  };
+  const Case cases[] = {
+      {false, kEscapeBreak, "sFa"},  // a shown frame: published, then the hook that may seek
+      {false, kEscapeMake, "sFl"},   // Escape: leaves the show, never asks for a seek
+      {true, kEscapeMake, "s"},      // a hidden frame: not published, the keyboard not read
+      {true, kEscapeBreak, "s"},
+  };
+  set_frame_hooks(hooks);
+  for (const Case& c : cases) {
+    CallLogBackend backend;
+    set_backend(&backend);
+    backend.key = c.key;
+    answers.skip_frame = c.skip_frame;
+    calls.clear();
+    try {
+      check_escape();
+    } catch (const LeftShow&) {
+    } catch (const SeekThrown&) {
+    }
+    EXPECT_EQ(calls, c.expected) << "skip " << c.skip_frame << ", key " << int(c.key);
+    set_backend(nullptr);
+  }
+  // The retrace wait asks first and, told to skip, reads no status.
+  for (bool skip : {false, true}) {
+    CallLogBackend backend;
+    set_backend(&backend);
+    backend.retrace_reads = {false, true};
+    answers.skip_retrace_wait = skip;
+    calls.clear();
+    wait_retrace();
+    EXPECT_EQ(calls, "r");
+    EXPECT_EQ(backend.status_reads, skip ? 0u : 2u);
+    set_backend(nullptr);
+  }
+  // With no hooks, Escape still ends the show, through exit_program(0).
+  set_frame_hooks(FrameHooks{});
+  CallLogBackend backend;
+  set_backend(&backend);
+  backend.key = kEscapeMake;
+  calls.clear();
+  EXPECT_THROW(check_escape(), ProgramExit);
+  EXPECT_EQ(calls, "F");
+  set_backend(nullptr);
 }
 
 TEST(WaitRetrace, ReturnsAtOnceInsideARetraceAndWaitsOutsideOne) {

@@ -1,10 +1,14 @@
 // The floors of src/, read from the #include lines: calls go down, never up.
 //   app/                      may include anything
-//   driver/, scenes/,         their own floors' headers and platform/platform.h;
-//   render3d/                 of the system's headers, no SDL, libxmp, libpng,
-//                             CLI11, threads, files or clocks
-//   platform/                 nothing from app/, driver/, scenes/ or render3d/
-// and only app/ sees the command line (CLI11).
+//   driver/                   the scenes, the frame floor, its own headers and
+//                             platform/platform.h
+//   scenes/, render3d/        each other, the frame floor and platform/platform.h;
+//                             never driver/ or app/
+//   frame/                    its own headers and platform/platform.h only
+//   platform/                 nothing from app/, driver/, scenes/, render3d/ or frame/
+// The plain code (driver/, scenes/, render3d/, frame/) uses of the system's
+// headers no SDL, libxmp, libpng, CLI11, threads, files or clocks, and only
+// app/ sees the command line (CLI11).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +51,15 @@ std::vector<Include> includes_of(const std::string& text) {
 std::string floor_of(const std::string& path) { return path.substr(0, path.find('/')); }
 
 bool is_plain_code(const std::string& floor) {
-  return floor == "driver" || floor == "scenes" || floor == "render3d";
+  return floor == "driver" || floor == "scenes" || floor == "render3d" || floor == "frame";
+}
+
+// The floors a plain-code floor may include, besides platform/platform.h.
+bool plain_floor_may_include(const std::string& floor, const std::string& target) {
+  if (floor == "frame") return target == "frame";
+  if (floor == "scenes" || floor == "render3d")
+    return target == "scenes" || target == "render3d" || target == "frame";
+  return is_plain_code(target);  // driver/
 }
 
 // System headers plain code may use: the C++ library's computing headers and
@@ -80,8 +92,13 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     const std::string target = floor_of(inc.name);
     if (floor == "platform" && (target == "app" || is_plain_code(target)))
       found.push_back(where + ": the platform includes nothing from the floors above it");
-    if (is_plain_code(floor) && !is_plain_code(target) && inc.name != "platform/platform.h")
-      found.push_back(where + ": plain code sees only its own floors and platform/platform.h");
+    if (!is_plain_code(floor) || inc.name == "platform/platform.h") continue;
+    if (floor == "frame" && !plain_floor_may_include(floor, target))
+      found.push_back(where + ": the frame floor sees only its own headers and platform/platform.h");
+    else if (!plain_floor_may_include(floor, target))
+      found.push_back(where + (is_plain_code(target)
+                                   ? ": the scenes never include the driver above them"
+                                   : ": plain code sees only its own floors and platform/platform.h"));
   }
   return found;
 }
@@ -99,7 +116,10 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
   };
   const Case cases[] = {
       // Allowed.
-      {"scenes/middle/lens.cpp", "#include \"scenes/middle/lens.h\"\n#include \"driver/shared.h\"\n", 0},
+      {"scenes/middle/lens.cpp", "#include \"scenes/middle/lens.h\"\n#include \"frame/shared.h\"\n", 0},
+      {"render3d/gouraud_filler.cpp", "#include \"frame/frame_services.h\"\n#include \"scenes/twofold.h\"\n", 0},
+      {"frame/frame_services.cpp", "#include \"frame/shared.h\"\n#include \"platform/platform.h\"\n", 0},
+      {"driver/seek.cpp", "#include \"frame/shared.h\"\n#include \"driver/timeline.h\"\n", 0},
       {"render3d/mat4.cpp", "#include <cmath>\n#include <emmintrin.h>\n#include \"platform/platform.h\"\n", 0},
       {"driver/demo.cpp", "#include \"scenes/opening/cards.h\"\n#include <atomic>\n", 0},
       {"platform/live/live_audio.cpp", "#include <SDL.h>\n#include \"platform/xm_player.h\"\n", 0},
@@ -112,10 +132,17 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
       {"scenes/a.cpp", "#include \"platform/backend.h\"\n", 1},
       {"render3d/a.cpp", "#include \"app/show_runner.h\"\n", 1},
       {"driver/a.cpp", "#include \"platform/offline/offline_backend.h\"\n", 1},
-      {"platform/backend.cpp", "#include \"driver/shared.h\"\n", 1},
+      {"platform/backend.cpp", "#include \"frame/shared.h\"\n", 1},
+      {"platform/backend.cpp", "#include \"driver/seek.h\"\n", 1},
       {"platform/web/page.cpp", "#include \"scenes/opening/cards.h\"\n#include \"app/show_runner.h\"\n", 2},
       {"platform/live/live_input.cpp", "#include <CLI/CLI.hpp>\n", 1},
       {"driver/timeline.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      // The frame floor is under the scenes, and they are under the driver.
+      {"scenes/middle/lens.cpp", "#include \"driver/seek.h\"\n", 1},
+      {"render3d/poly_scene_loop.cpp", "#include \"driver/demo.h\"\n#include \"app/show_runner.h\"\n", 2},
+      {"frame/frame_services.cpp", "#include \"driver/demo.h\"\n#include \"app/main.h\"\n", 2},
+      {"frame/shared.cpp", "#include \"scenes/twofold.h\"\n#include \"render3d/mat4.h\"\n", 2},
+      {"frame/frame_services.cpp", "#include \"platform/backend.h\"\n#include <thread>\n", 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> found = violations(c.path, c.text);
@@ -144,7 +171,7 @@ TEST(Layering, EveryFileUnderSrcKeepsToItsFloor) {
         found.push_back(path + ":" + std::to_string(inc.line) + ": \"" + inc.name + "\" is not under src/");
   }
   // The walk saw every floor, so a moved tree cannot pass by being empty.
-  for (const char* floor : {"app", "driver", "scenes", "render3d", "platform"})
+  for (const char* floor : {"app", "driver", "scenes", "render3d", "frame", "platform"})
     EXPECT_GT(files_per_floor[floor], 0) << "no files under src/" << floor;
   std::string listed;
   for (const std::string& v : found) listed += "\n  " + v;

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "middle_scene_fixtures.h"
 #include "scenes/middle/lens.h"
 #include "support/harness.h"

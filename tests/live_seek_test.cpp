@@ -13,12 +13,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "support/fixtures.h"
-#include "driver/shared.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
+#include "frame/shared.h"
 #include "platform/live/live_backend.h"
 #include "platform/offline/offline_backend.h"
+#include "support/fixtures.h"
 
 namespace {
 

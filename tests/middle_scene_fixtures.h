@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/main_palette.h"
+#include "frame/main_palette.h"
 #include "platform/backend.h"
 
 // A 320x200 picture in main_palette indices: a diagonal gradient with a

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/picture_distortion_plain.h"
 

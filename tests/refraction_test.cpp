@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "middle_scene_fixtures.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/picture_distortion_plain.h"

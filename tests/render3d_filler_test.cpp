@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "render3d/gouraud_filler.h"
 
 namespace {

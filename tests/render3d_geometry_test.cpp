@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "render3d/mat4.h"
 #include "render3d/mesh_pipeline.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "closing_fixtures.h"
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/greetings_bitmaps.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/middle/picture_distortion.h"

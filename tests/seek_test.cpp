@@ -11,9 +11,9 @@
 
 #include "driver/demo.h"
 #include "driver/seek.h"
-#include "driver/shared.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
+#include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 #include "support/fixtures.h"
 

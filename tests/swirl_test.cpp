@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "closing_fixtures.h"
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
 #include "support/harness.h"

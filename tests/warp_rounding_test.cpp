@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/toward_zero.h"
 #include "scenes/middle/warp.h"
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "driver/main_palette.h"
-#include "driver/shared.h"
+#include "frame/main_palette.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_constants.h"
 #include "scenes/middle/warp_plain.h"
@@ -383,7 +383,7 @@ TEST_P(WarpPixelForms, MatchPlainAtEveryTick) {
 
 TEST_P(WarpPixelForms, FetchThePicturesFirstAndLastBytes) {
   // The vector forms read a word from each offset; past the picture's last
-  // byte its storage goes on (driver/shared.h). Bytes there that differ from
+  // byte its storage goes on (frame/shared.h). Bytes there that differ from
   // every picture byte show if the word's second byte leaked into a pixel.
   ASSERT_GE(scene_data_size, static_cast<uint32_t>(kFrameBytes));
   std::memset(scene_data + kFrameBytes, 0xA5, 64);

@@ -1,6 +1,7 @@
 #include "app/show_runner.h"
 
 #include <string>
+#include <utility>
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
@@ -32,12 +33,15 @@ int run_show_at(Backend& backend, const ShowStart& start) {
 
 int run_offline_show(OfflineBackend& backend, const ShowStart& start,
                      const std::function<bool(int64_t frame)>& is_last) {
-  if (is_last) {
-    backend.after_frame = [&is_last](int64_t frame) {
-      if (is_last(frame)) shutdown();
-    };
-  }
+  if (!is_last) return run_show_at(backend, start);
+  // The run ends as a viewer would end it: Escape goes down with the last
+  // frame, and the show leaves through its own check_escape and shutdown.
+  std::function<void(const OfflineFrame&)> on_frame = std::move(backend.on_frame);
+  backend.on_frame = [&](const OfflineFrame& frame) {
+    if (on_frame) on_frame(frame);
+    if (is_last(frame.index)) backend.press_escape_at_frame(frame.index);
+  };
   const int code = run_show_at(backend, start);
-  backend.after_frame = nullptr;
+  backend.on_frame = std::move(on_frame);
   return code;
 }

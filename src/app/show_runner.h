@@ -17,9 +17,10 @@ std::vector<std::string> data_search_path(const std::string& data_dir);
 int run_show(Backend& backend);
 // The same, starting at a scene.
 int run_show_at(Backend& backend, const ShowStart& start);
-// The same on the offline backend, ending the show through its own shutdown
-// (as Escape would) once `is_last` says so of a completed frame (counted from
-// the run's first frame; its tick and its sound are done by then). An empty
-// `is_last` lets the show run to its end.
+// The same on the offline backend, ending the show with Escape, through its
+// own check_escape and shutdown, once `is_last` says so of a completed frame
+// (counted from the run's first frame; its tick and its sound are still done).
+// It is asked after the backend's on_frame. An empty `is_last` lets the show
+// run to its end.
 int run_offline_show(OfflineBackend& backend, const ShowStart& start,
                      const std::function<bool(int64_t frame)>& is_last);

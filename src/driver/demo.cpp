@@ -8,8 +8,9 @@
 #include <string>
 
 #include "driver/seek.h"
-#include "driver/shared.h"
 #include "driver/timeline.h"
+#include "frame/frame_hooks.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,6 +44,15 @@ void tick_callback() {
   seek_note_clock_tick();
 }
 
+void attach_frame_hooks() {
+  FrameHooks hooks;
+  hooks.skip_frame = seek_frame_drawn;
+  hooks.leave_show = shutdown;
+  hooks.after_shown_frame = seek_poll;
+  hooks.skip_retrace_wait = seek_replaying;
+  set_frame_hooks(hooks);
+}
+
 void load_scene_data() {
   LoadedFile file = load_file(kSceneDataName);
   scene_data = file.address;
@@ -57,7 +67,7 @@ void load_scene_data() {
     fatal_exit(text.c_str());
   }
   // The block is rounded up to whole pages, so it goes on past the picture
-  // (driver/shared.h).
+  // (frame/shared.h).
   static_assert(kFrameBytes % kPageSize != 0);
   scene_picture = scene_data;
   if (!alloc_window(file.linear, kWindowLimitPages, &scene_data_window))
@@ -80,6 +90,7 @@ void allocate_buffers() {
 void demo_main() { demo_main_at(ShowStart{}); }
 
 void demo_main_at(const ShowStart& start) {
+  attach_frame_hooks();
   seek_reset();
   platform_attach_clock(&ticks);
   kit_init();

@@ -17,6 +17,10 @@ struct ShowStart;
 // (platform.h): 70.0019 times per second.
 void tick_callback();
 void load_scene_data();
+// Registers the driver's end-of-frame work with the frame services
+// (frame/frame_hooks.h): the seek's bookkeeping and polling, and shutdown
+// on Escape. demo_main does it first; so does the test harness.
+void attach_frame_hooks();
 void allocate_buffers();
 
 // Shutdown's release of the blocks and windows, in its order (scene data, back

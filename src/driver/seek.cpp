@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/shared.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 
 namespace {

@@ -55,7 +55,7 @@ int64_t seek_entry_frame(int64_t frame);
 // True for the scenes that must be replayed from their first frame.
 bool chapter_needs_replay(size_t chapter);
 
-// Hooks of the frame services.
+// The frame services' hooks (frame/frame_hooks.h; attach_frame_hooks).
 // check_escape's first call: counts the frame; true if it was a replayed
 // frame, which is not shown (ticks has advanced to the next one).
 bool seek_frame_drawn();

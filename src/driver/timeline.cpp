@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/frame_services.h"
 #include "driver/seek.h"
-#include "driver/shared.h"
 #include "driver/show_position.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 #include "render3d/morphing_ring_scene.h"
 #include "render3d/twin_capsule_scene.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/frame_services.h"
+#include "frame/frame_services.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 
 uint8_t inset_pixels[kInsetColumns * kInsetRows];
 

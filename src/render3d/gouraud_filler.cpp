@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "render3d/span_fill.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "render3d/morphing_ring_scene.h"
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "render3d/mesh_pipeline.h"
 #include "render3d/poly_scene_loop.h"
 #include "render3d/ring_mesh.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "render3d/frame_overlays.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 SceneHarness::SceneHarness(const std::vector<uint8_t>* scene_file) {
   set_backend(&backend_);
+  attach_frame_hooks();
   backend_.attach_clock(&ticks);
   backend_.install_timer_callback(tick_callback, kTickPeriodClocks);
   if (scene_file) {

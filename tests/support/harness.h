@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 
 class SceneHarness {

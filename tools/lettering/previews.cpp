@@ -4,7 +4,7 @@
 #include <array>
 
 #include "../common/png_writer.h"
-#include "driver/main_palette.h"
+#include "frame/main_palette.h"
 #include "platform/dac.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "../common/png_writer.h"
 #include "dither.h"
-#include "driver/main_palette.h"
-#include "platform/dac.h"
 #include "dusk_scene.h"
+#include "frame/main_palette.h"
+#include "platform/dac.h"
 
 namespace fs = std::filesystem;
 

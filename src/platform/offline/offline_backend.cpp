@@ -31,7 +31,6 @@ void OfflineBackend::frame_complete() {
     timer_();
     render_tick_audio();
   }
-  if (after_frame) after_frame(frames_ - 1);
 }
 
 void OfflineBackend::render_tick_audio() {

@@ -28,7 +28,10 @@ class OfflineBackend : public Backend {
   OfflineBackend();
   ~OfflineBackend() override;
 
-  // Called for every complete frame, before the clock advances.
+  // Called for every complete frame, before the clock advances. The one way
+  // to end a run early is Escape: press_escape_at_frame(frame.index) here
+  // ends the show after this frame's tick and sound, through the show's own
+  // check_escape and shutdown.
   std::function<void(const OfflineFrame&)> on_frame;
   // Called with each tick's audio (kSamplesPerTick stereo frames, interleaved
   // signed 16-bit). Music is only rendered when this is set.
@@ -38,12 +41,8 @@ class OfflineBackend : public Backend {
   // true with the frame to go to.
   std::function<bool(int64_t* frame)> seek_source;
 
-  // Called once frame `index` is complete and its tick has passed (the clock
-  // has advanced and its sound is rendered); the show runner ends a run here.
-  std::function<void(int64_t index)> after_frame;
-
   // Escape goes down when frame `n` is complete (before its check_escape reads
-  // the keyboard); -1: never.
+  // the keyboard; its tick and sound are still done); -1: never.
   void press_escape_at_frame(int64_t n) { escape_frame_ = n; }
   int64_t frames_completed() const { return frames_; }
   bool timer_installed() const { return timer_ != nullptr; }

@@ -1,6 +1,6 @@
 // The water heights one byte at a time as the rule is written: what the forms
 // behind map_heights are held to.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 
 using namespace ripple;

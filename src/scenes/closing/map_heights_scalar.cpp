@@ -1,6 +1,6 @@
 // The water heights in scalar C++, one table lookup per byte: map_heights
 // uses it where SSE2 is missing.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 
 using namespace ripple;

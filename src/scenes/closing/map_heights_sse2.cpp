@@ -2,7 +2,7 @@
 // has it.
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 
 #if defined(__SSE2__)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 
 namespace ripple {
 // The water spans rows 14..185: the band plus the rows its smoothing and

@@ -2,8 +2,8 @@
 // back_buffer, both in the grey ramp that the brightness fades leave alone.
 #include <cstring>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 #include "scenes/closing/greetings_bitmaps.h"
 #include "scenes/closing/ripple.h"

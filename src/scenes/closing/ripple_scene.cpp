@@ -4,8 +4,8 @@
 // the last fades to black.
 #include <cstring>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/middle/picture_distortion.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/middle/picture_distortion.h"
 

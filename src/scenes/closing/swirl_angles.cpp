@@ -1,7 +1,7 @@
 // The per-ring rotation of one swirl frame.
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
 
 SwirlAngle swirl_angles[kSwirlRings];

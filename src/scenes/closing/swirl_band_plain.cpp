@@ -2,7 +2,7 @@
 // what the fast forms behind swirl_band are held to.
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
 
 using namespace swirl;

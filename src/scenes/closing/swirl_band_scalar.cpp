@@ -10,7 +10,7 @@
 // every tick the scene can show.
 #include <cstdint>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
 
 using namespace swirl;

@@ -6,7 +6,7 @@
 // fetched with scalar loads.
 #include <cstdint>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl_band.h"
 
 #if defined(__SSE2__)

@@ -2,7 +2,7 @@
 // pixel lies, squared so that the twist changes fastest toward the centre.
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
 

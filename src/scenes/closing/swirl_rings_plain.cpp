@@ -1,6 +1,6 @@
 // The swirl's ring map in extended precision, pixel by pixel as the rule is
 // written: what build_swirl_rings is held to.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
 

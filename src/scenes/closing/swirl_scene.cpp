@@ -1,9 +1,9 @@
 // The swirl's timeline: a fade from white, the swirl in true colours, a
 // stretch in the negative palette twisting twice as fast, a flash back from
 // white, and the fade to black.
-#include "driver/frame_services.h"
-#include "driver/main_palette.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/main_palette.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"

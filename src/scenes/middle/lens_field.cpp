@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 
 float lens_scales[160];

@@ -5,7 +5,7 @@
 // quadrant serve all four. Per quadrant row the offsets are computed in a loop
 // the compiler vectorises; the picture is then read with plain loads (byte
 // gathers do not vectorise).
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 
 namespace {

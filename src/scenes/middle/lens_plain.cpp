@@ -3,7 +3,7 @@
 // are held to.
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 
 void build_lens_distances_plain() {

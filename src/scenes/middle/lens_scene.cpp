@@ -1,7 +1,7 @@
 // The lens scene's stretches: a fade in from black, then holds at full
 // brightness broken by five white flashes.
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/middle/lens.h"
 #include "scenes/middle/picture_distortion.h"
 

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "scenes/middle/picture_distortion_plain.h"
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 
 void smooth_heights_plain(int first_row, int last_row) {
   uint8_t* h = buffer_b;

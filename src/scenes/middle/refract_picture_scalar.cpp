@@ -2,7 +2,7 @@
 // sample positions are computed first, in a loop the compiler vectorises, and
 // the picture is then read with plain loads (byte gathers do not vectorise).
 // refract_picture uses it where SSE2 is missing.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 
 namespace {

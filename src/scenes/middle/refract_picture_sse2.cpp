@@ -2,7 +2,7 @@
 // sample positions to a vector, the bytes gathered into a vector.
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 
 #if defined(__SSE2__)

@@ -1,6 +1,6 @@
 // The refraction scene's frame and its three stretches.
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
 

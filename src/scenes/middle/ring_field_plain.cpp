@@ -2,7 +2,7 @@
 // precision: what build_ring_table is held to.
 #include <cmath>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
 

@@ -1,7 +1,7 @@
 // The in-place smoothing pass with the left value carried in a register: one
 // dependency chain through the rows, in the rule's order. smooth_heights uses
 // it where SSE2 is missing.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 
 void smooth_heights_scalar(int first_row, int last_row) {

@@ -4,7 +4,7 @@
 //   h = max(up + left + right + down - 4, 0) >> 2
 // (which equals (s >> 2) - 1 floored at 0) shrinks any error in the incoming
 // left value by a factor of about 4, which this form relies on.
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/picture_distortion.h"
 
 #if defined(__SSE2__)

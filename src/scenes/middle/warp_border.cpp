@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/shared.h"
-#include "scenes/middle/warp.h"
-#include "scenes/middle/warp_constants.h"
+#include "frame/shared.h"
 #include "scenes/middle/polyline_rounding.h"
 #include "scenes/middle/toward_zero.h"
+#include "scenes/middle/warp.h"
+#include "scenes/middle/warp_constants.h"
 #include "scenes/twofold.h"
 
 using namespace warp;

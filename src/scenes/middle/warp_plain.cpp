@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 #include "scenes/middle/warp_constants.h"
 #include "scenes/twofold.h"

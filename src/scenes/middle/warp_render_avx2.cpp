@@ -2,7 +2,7 @@
 // it where the processor has AVX2 (warp_render.cpp asks once).
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 
 #if MOONLARK_WARP_AVX2
@@ -56,7 +56,7 @@ WARP_AVX2 inline __m256i offsets8(__m256i x, __m256i y, __m256i width) {
 
 // The 16-bit word that starts at the picture byte `at`, the byte in its low
 // half. An offset is below 64000 and the picture's storage goes on past its
-// last byte (driver/shared.h), so the word's second byte is always readable.
+// last byte (frame/shared.h), so the word's second byte is always readable.
 inline int word_at(const uint8_t* picture, uint64_t at) {
   uint16_t w;
   std::memcpy(&w, picture + at, 2);

@@ -3,7 +3,7 @@
 // the SSE2 form is missing.
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 
 namespace {

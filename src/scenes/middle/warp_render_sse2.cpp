@@ -2,7 +2,7 @@
 // chooses it on x86-64 where the AVX2 form cannot run.
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/middle/warp.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -50,7 +50,7 @@ inline __m128i offsets4(__m128i x, __m128i y, __m128i width) {
 
 // The 16-bit word that starts at the picture byte `at`, the byte in its low
 // half. An offset is below 64000 and the picture's storage goes on past its
-// last byte (driver/shared.h), so the word's second byte is always readable.
+// last byte (frame/shared.h), so the word's second byte is always readable.
 inline int word_at(const uint8_t* picture, uint64_t at) {
   uint16_t w;
   std::memcpy(&w, picture + at, 2);

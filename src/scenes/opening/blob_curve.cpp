@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_points.h"
 #include "scenes/opening/blob_sprite.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/shared.h"
+#include "frame/shared.h"
 #include "scenes/opening/blob_constants.h"
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_sprite.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "driver/frame_services.h"
-#include "driver/shared.h"
+#include "frame/frame_services.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Leaves through shutdown if Escape is down; otherwise returns at once.
-// Every scene loop calls it once per frame: it also marks the frame complete.
+// Leaves the show if Escape is down; otherwise returns at once. Every scene
+// loop calls it once per frame: it also marks the frame complete, and runs
+// the hooks the driver registers (frame/frame_hooks.h).
 void check_escape();
 // Waits for the vertical retrace; returns at once while one is in progress.
 void wait_retrace();

@@ -1,25 +1,32 @@
-#include "driver/frame_services.h"
+#include "frame/frame_services.h"
 
 #include <cstring>
 
-#include "driver/demo.h"
-#include "driver/main_palette.h"
-#include "driver/seek.h"
-#include "driver/shared.h"
+#include "frame/frame_hooks.h"
+#include "frame/main_palette.h"
+#include "frame/shared.h"
 #include "platform/platform.h"
 
+namespace {
+FrameHooks hooks;
+}  // namespace
+
+void set_frame_hooks(const FrameHooks& registered) { hooks = registered; }
+
 void check_escape() {
-  // A frame replayed on the way to a seek's target is never shown.
-  if (seek_frame_drawn()) return;
+  if (hooks.skip_frame && hooks.skip_frame()) return;
   platform_frame_complete();
   // The port holds the last code the keyboard sent: Escape counts while it is
   // held and nothing else has been pressed or released since.
-  if (port_read(kKeyboardDataPort) == kEscapeMake) shutdown();
-  seek_poll();
+  if (port_read(kKeyboardDataPort) == kEscapeMake) {
+    if (hooks.leave_show) hooks.leave_show();
+    exit_program(0);  // leave_show does not return; nor does check_escape on Escape
+  }
+  if (hooks.after_shown_frame) hooks.after_shown_frame();
 }
 
 void wait_retrace() {
-  if (seek_replaying()) return;  // replayed frames do not wait for the display
+  if (hooks.skip_retrace_wait && hooks.skip_retrace_wait()) return;
   while ((port_read(kInputStatusPort) & kRetraceBit) == 0) platform_idle_until_retrace();
 }
 

@@ -1,4 +1,4 @@
-#include "driver/shared.h"
+#include "frame/shared.h"
 
 uint8_t* screen = nullptr;
 uint8_t* back_buffer = nullptr;

@@ -1,7 +1,7 @@
 // main_palette: a warm ramp from dark violet grey through deep red and orange
 // to pale yellow, and its faded versions. The ramp is a smooth curve through a
 // few fixed colours, so index order follows brightness.
-#include "driver/main_palette.h"
+#include "frame/main_palette.h"
 
 #include <array>
 
