@@ -10,7 +10,7 @@
 #include "scenes/closing/ripple.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "driver/demo.h"
 #include "frame/shared.h"
 #include "platform/dac.h"
-#include "platform/frame_writer.h"
+#include "platform/io/frame_writer.h"
+#include "platform/io/png_writer.h"
 #include "platform/offline/offline_backend.h"
-#include "platform/png_writer.h"
 
 namespace {
 

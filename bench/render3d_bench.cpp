@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "frame/frame_services.h"
-#include "render3d/capsule_mesh.h"
-#include "render3d/frame_overlays.h"
 #include "render3d/gouraud_filler.h"
-#include "render3d/morphing_ring_scene.h"
-#include "render3d/poly_scene_loop.h"
-#include "render3d/ring_mesh.h"
-#include "render3d/twin_capsule_scene.h"
+#include "scenes/polygons/capsule_mesh.h"
+#include "scenes/polygons/frame_overlays.h"
+#include "scenes/polygons/morphing_ring_scene.h"
+#include "scenes/polygons/poly_scene_loop.h"
+#include "scenes/polygons/ring_mesh.h"
+#include "scenes/polygons/twin_capsule_scene.h"
 #include "support/harness.h"
 
 namespace {

@@ -3,26 +3,30 @@
 # MOONLARK_ROOT to the repository's root before including this file.
 set(src ${MOONLARK_ROOT}/src)
 
-# src/app/: the command line, frames, record and the show runner. main.cpp is
-# the native program's entry, web/web_main.cpp the page's.
-file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp)
+# src/app/: the live show, frames and the show runner, with the command line
+# in cli/ and record in record/. main.cpp is the native program's entry,
+# web/web_main.cpp the page's; the Windows-only forms live in windows/ folders
+# and replace their POSIX files there.
+file(GLOB MOONLARK_APP_SOURCES CONFIGURE_DEPENDS ${src}/app/*.cpp ${src}/app/cli/*.cpp
+  ${src}/app/record/*.cpp)
 set(MOONLARK_MAIN_SOURCE ${src}/app/main.cpp)
 list(REMOVE_ITEM MOONLARK_APP_SOURCES ${MOONLARK_MAIN_SOURCE})
 if(WIN32)
   # No fork on Windows: the video is encoded in one process, one segment
   # after the sound, with ffmpeg started by CreateProcessW.
-  list(REMOVE_ITEM MOONLARK_APP_SOURCES ${src}/app/ffmpeg_process.cpp ${src}/app/record_video.cpp
-    ${src}/app/stop_signals.cpp)
-  list(APPEND MOONLARK_APP_SOURCES ${src}/app/windows/record_video_windows.cpp
-    ${src}/app/windows/ffmpeg_process_windows.cpp ${src}/app/windows/stop_signals_windows.cpp)
+  list(REMOVE_ITEM MOONLARK_APP_SOURCES ${src}/app/record/ffmpeg_process.cpp
+    ${src}/app/record/record_video.cpp ${src}/app/stop_signals.cpp)
+  list(APPEND MOONLARK_APP_SOURCES ${src}/app/record/windows/record_video_windows.cpp
+    ${src}/app/record/windows/ffmpeg_process_windows.cpp ${src}/app/windows/stop_signals_windows.cpp)
 endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
 set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
 
-# src/driver/: start-up, the timeline, seeking and shutdown. src/scenes/ and
-# src/render3d/: the scenes and the polygon renderer. src/frame/: the shared
-# buffers, the frame services and the main palette, under the scenes. All
-# plain code over static state.
+# src/driver/: start-up, the timeline, seeking and shutdown. src/scenes/: the
+# scenes (the polygon scenes in scenes/polygons/, the picture distortion the
+# middle and closing scenes share in scenes/picture/); src/render3d/: the
+# polygon renderer. src/frame/: the shared buffers, the frame services and the
+# main palette, under the scenes. All plain code over static state.
 file(GLOB MOONLARK_DRIVER_SOURCES CONFIGURE_DEPENDS ${src}/driver/*.cpp)
 file(GLOB MOONLARK_FRAME_SOURCES CONFIGURE_DEPENDS ${src}/frame/*.cpp)
 file(GLOB_RECURSE MOONLARK_SCENE_SOURCES CONFIGURE_DEPENDS ${src}/scenes/*.cpp ${src}/render3d/*.cpp)
@@ -38,15 +42,16 @@ set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cp
   ${src}/platform/xm_player.cpp ${src}/platform/messages.cpp ${src}/platform/files.cpp)
 file(GLOB offline_sources CONFIGURE_DEPENDS ${src}/platform/offline/*.cpp)
 list(APPEND MOONLARK_PLATFORM_SOURCES ${offline_sources})
-# ... what only the native program has (PNG files, screenshots, the saved
-# sound setup) ...
-file(GLOB MOONLARK_NATIVE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${src}/platform/*.cpp)
+# ... what only the native program has (the file writers in io/: PNG files,
+# frames folders, screenshots; the saved sound setup) ...
+file(GLOB MOONLARK_NATIVE_PLATFORM_SOURCES CONFIGURE_DEPENDS ${src}/platform/*.cpp ${src}/platform/io/*.cpp)
 list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${MOONLARK_PLATFORM_SOURCES})
 if(WIN32)
   # Output files and the frames folder through the calls Windows has.
-  list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/output_file.cpp ${src}/platform/frames_folder.cpp)
-  list(APPEND MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/windows/output_file_windows.cpp
-    ${src}/platform/windows/frames_folder_windows.cpp)
+  list(REMOVE_ITEM MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/io/output_file.cpp
+    ${src}/platform/io/frames_folder.cpp)
+  list(APPEND MOONLARK_NATIVE_PLATFORM_SOURCES ${src}/platform/io/windows/output_file_windows.cpp
+    ${src}/platform/io/windows/frames_folder_windows.cpp)
 endif()
 # ... and the two live backends: the SDL2 window and the web page.
 file(GLOB MOONLARK_LIVE_SOURCES CONFIGURE_DEPENDS ${src}/platform/live/*.cpp)

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 #include "driver/position_text.h"
 
 namespace {

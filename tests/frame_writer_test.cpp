@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dac.h"
-#include "platform/frame_writer.h"
+#include "platform/io/frame_writer.h"
 #include "support/fixtures.h"
 
 namespace {

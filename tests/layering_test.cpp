@@ -2,8 +2,10 @@
 //   app/                      may include anything
 //   driver/                   the scenes, the frame floor, its own headers and
 //                             platform/platform.h
-//   scenes/, render3d/        each other, the frame floor and platform/platform.h;
-//                             never driver/ or app/
+//   scenes/                   the renderer, the frame floor and platform/platform.h;
+//                             of the other scene folders only scenes/picture/ and
+//                             the files at the root of scenes/; never driver/ or app/
+//   render3d/                 the frame floor and platform/platform.h; no scene
 //   frame/                    its own headers and platform/platform.h only
 //   platform/                 nothing from app/, driver/, scenes/, render3d/ or frame/
 // The plain code (driver/, scenes/, render3d/, frame/) uses of the system's
@@ -57,9 +59,17 @@ bool is_plain_code(const std::string& floor) {
 // The floors a plain-code floor may include, besides platform/platform.h.
 bool plain_floor_may_include(const std::string& floor, const std::string& target) {
   if (floor == "frame") return target == "frame";
-  if (floor == "scenes" || floor == "render3d")
-    return target == "scenes" || target == "render3d" || target == "frame";
+  if (floor == "render3d") return target == "render3d" || target == "frame";
+  if (floor == "scenes") return target == "scenes" || target == "render3d" || target == "frame";
   return is_plain_code(target);  // driver/
+}
+
+// A scene's folder under scenes/ ("middle" for scenes/middle/lens.cpp); empty
+// for the files at the root of scenes/, which every scene may share.
+std::string scene_folder_of(const std::string& path) {
+  const size_t first = path.find('/');
+  const size_t second = path.find('/', first + 1);
+  return second == std::string::npos ? "" : path.substr(first + 1, second - first - 1);
 }
 
 // System headers plain code may use: the C++ library's computing headers and
@@ -93,12 +103,22 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     if (floor == "platform" && (target == "app" || is_plain_code(target)))
       found.push_back(where + ": the platform includes nothing from the floors above it");
     if (!is_plain_code(floor) || inc.name == "platform/platform.h") continue;
-    if (floor == "frame" && !plain_floor_may_include(floor, target))
+    if (plain_floor_may_include(floor, target)) {
+      // One scene's folder uses another's code only through the shared
+      // picture distortion (scenes/picture/) or the root of scenes/.
+      const std::string own = scene_folder_of(path), other = scene_folder_of(inc.name);
+      if (floor == "scenes" && target == "scenes" && !other.empty() && other != own && other != "picture")
+        found.push_back(where + ": a scene folder shares code only through scenes/picture/ and scenes/*.h");
+      continue;
+    }
+    if (floor == "frame")
       found.push_back(where + ": the frame floor sees only its own headers and platform/platform.h");
-    else if (!plain_floor_may_include(floor, target))
-      found.push_back(where + (is_plain_code(target)
-                                   ? ": the scenes never include the driver above them"
-                                   : ": plain code sees only its own floors and platform/platform.h"));
+    else if (!is_plain_code(target))
+      found.push_back(where + ": plain code sees only its own floors and platform/platform.h");
+    else if (target == "scenes")
+      found.push_back(where + ": the renderer includes no scene");
+    else
+      found.push_back(where + ": the scenes and the renderer never include the driver above them");
   }
   return found;
 }
@@ -117,9 +137,14 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
   const Case cases[] = {
       // Allowed.
       {"scenes/middle/lens.cpp", "#include \"scenes/middle/lens.h\"\n#include \"frame/shared.h\"\n", 0},
-      {"render3d/gouraud_filler.cpp", "#include \"frame/frame_services.h\"\n#include \"scenes/twofold.h\"\n", 0},
+      {"render3d/gouraud_filler.cpp", "#include \"frame/shared.h\"\n#include \"render3d/span_fill.h\"\n", 0},
       {"frame/frame_services.cpp", "#include \"frame/shared.h\"\n#include \"platform/platform.h\"\n", 0},
       {"driver/seek.cpp", "#include \"frame/shared.h\"\n#include \"driver/timeline.h\"\n", 0},
+      {"scenes/closing/swirl_scene.cpp",
+       "#include \"scenes/closing/swirl.h\"\n#include \"scenes/picture/picture_distortion.h\"\n"
+       "#include \"scenes/twofold.h\"\n#include \"render3d/mat4.h\"\n", 0},
+      {"scenes/polygons/ring_mesh.cpp", "#include \"render3d/mesh_normals.h\"\n", 0},
+      {"scenes/twofold_test_only.h", "#include \"scenes/picture/picture_distortion.h\"\n", 0},
       {"render3d/mat4.cpp", "#include <cmath>\n#include <emmintrin.h>\n#include \"platform/platform.h\"\n", 0},
       {"driver/demo.cpp", "#include \"scenes/opening/cards.h\"\n#include <atomic>\n", 0},
       {"platform/live/live_audio.cpp", "#include <SDL.h>\n#include \"platform/xm_player.h\"\n", 0},
@@ -133,6 +158,11 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
       {"render3d/a.cpp", "#include \"app/show_runner.h\"\n", 1},
       {"driver/a.cpp", "#include \"platform/offline/offline_backend.h\"\n", 1},
       {"platform/backend.cpp", "#include \"frame/shared.h\"\n", 1},
+      // The scenes share code only through scenes/picture/ and the root of
+      // scenes/; the renderer knows none of them.
+      {"scenes/closing/ripple_scene.cpp", "#include \"scenes/middle/refraction.h\"\n", 1},
+      {"scenes/picture/smooth_heights.cpp", "#include \"scenes/closing/ripple.h\"\n", 1},
+      {"render3d/mesh_pipeline.cpp", "#include \"scenes/polygons/ring_mesh.h\"\n", 1},
       {"platform/backend.cpp", "#include \"driver/seek.h\"\n", 1},
       {"platform/web/page.cpp", "#include \"scenes/opening/cards.h\"\n#include \"app/show_runner.h\"\n", 2},
       {"platform/live/live_input.cpp", "#include <CLI/CLI.hpp>\n", 1},

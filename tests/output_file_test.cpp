@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dac.h"
-#include "platform/output_file.h"
-#include "platform/screenshot.h"
+#include "platform/io/output_file.h"
+#include "platform/io/screenshot.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame/shared.h"
-#include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/picture/picture_distortion_plain.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/decimal_number.h"
 #include "driver/position_text.h"
 #include "driver/timeline.h"
-#include "driver/decimal_number.h"
 
 namespace {
 

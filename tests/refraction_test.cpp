@@ -9,9 +9,9 @@
 
 #include "frame/shared.h"
 #include "middle_scene_fixtures.h"
-#include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/picture/picture_distortion_plain.h"
 #include "support/harness.h"
 
 namespace {

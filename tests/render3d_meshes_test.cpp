@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "render3d/capsule_mesh.h"
 #include "render3d/mat4.h"
 #include "render3d/mesh_pipeline.h"
-#include "render3d/ring_mesh.h"
+#include "scenes/polygons/capsule_mesh.h"
+#include "scenes/polygons/ring_mesh.h"
 
 namespace {
 

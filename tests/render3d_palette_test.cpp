@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "render3d/capsule_mesh.h"
-#include "render3d/fade_palettes.h"
-#include "render3d/ring_mesh.h"
+#include "scenes/polygons/capsule_mesh.h"
+#include "scenes/polygons/fade_palettes.h"
+#include "scenes/polygons/ring_mesh.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "frame/shared.h"
 #include "scenes/closing/greetings_bitmaps.h"
 #include "scenes/closing/ripple.h"
-#include "scenes/middle/picture_distortion.h"
-#include "scenes/middle/picture_distortion_plain.h"
+#include "scenes/picture/picture_distortion.h"
+#include "scenes/picture/picture_distortion_plain.h"
 #include "support/harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/windows_command_line.h"
+#include "app/record/windows_command_line.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "app/progress_bar.h"
-#include "app/record_options.h"
+#include "app/record/record_options.h"
 #include "app/show_runner.h"
 #include "app/stop_signals.h"
 #include "driver/position_text.h"
 #include "driver/timeline.h"
-#include "platform/frame_writer.h"
-#include "platform/frames_folder.h"
+#include "platform/io/frame_writer.h"
+#include "platform/io/frames_folder.h"
+#include "platform/io/output_file.h"
 #include "platform/messages.h"
 #include "platform/offline/offline_backend.h"
-#include "platform/output_file.h"
 #include "platform/process.h"
 
 CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/cli/command_line.h"
 #include "app/frames_command.h"
 #include "app/live_show.h"
-#include "app/record.h"
-#include "platform/live/live_backend.h"
+#include "app/record/record.h"
 #include "platform/files.h"
+#include "platform/live/live_backend.h"
 #include "platform/messages.h"
 #include "platform/process.h"
 

@@ -11,8 +11,6 @@
 #include "frame/frame_services.h"
 #include "frame/shared.h"
 #include "platform/platform.h"
-#include "render3d/morphing_ring_scene.h"
-#include "render3d/twin_capsule_scene.h"
 #include "scenes/closing/ripple.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/middle/lens.h"
@@ -21,6 +19,8 @@
 #include "scenes/opening/blob_curve.h"
 #include "scenes/opening/blob_palette.h"
 #include "scenes/opening/cards.h"
+#include "scenes/polygons/morphing_ring_scene.h"
+#include "scenes/polygons/twin_capsule_scene.h"
 
 namespace {
 

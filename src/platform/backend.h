@@ -1,5 +1,5 @@
-// What a backend provides behind platform.h. BackendBase holds what every
-// backend shares (the DAC, memory blocks, windows, files, exits); a backend
+// What a backend provides behind platform.h. Backend holds what every backend
+// shares (the DAC, memory blocks, windows, files, exits); each backend
 // overrides the clock, the display, the keyboard and the music.
 #pragma once
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/io/screenshot.h"
 #include "platform/messages.h"
 #include "platform/process.h"
-#include "platform/screenshot.h"
 
 namespace {
 

@@ -6,15 +6,12 @@
 #include "platform/messages.h"
 #include "platform/xm_player.h"
 
-namespace {
-XmPlayer& player_of(void* p) { return *static_cast<XmPlayer*>(p); }
-}  // namespace
-
-OfflineBackend::OfflineBackend() : xmp_(new XmPlayer) {
+OfflineBackend::OfflineBackend() : player_(std::make_unique<XmPlayer>()) {
   audio_.resize(2 * kSamplesPerTick);
 }
 
-OfflineBackend::~OfflineBackend() { delete static_cast<XmPlayer*>(xmp_); }
+// Here, where XmPlayer is complete, so the header needs only its name.
+OfflineBackend::~OfflineBackend() = default;
 
 uint8_t OfflineBackend::keyboard_byte() { return keyboard_; }
 
@@ -35,7 +32,7 @@ void OfflineBackend::frame_complete() {
 
 void OfflineBackend::render_tick_audio() {
   if (!on_audio) return;
-  XmPlayer& player = player_of(xmp_);
+  XmPlayer& player = *player_;
   player.set_volume(volume_);
   player.render(audio_.data(), kSamplesPerTick);
   on_audio(audio_.data(), kSamplesPerTick);
@@ -49,7 +46,7 @@ MusicHandle OfflineBackend::load_module(const char* name) {
     music_missing_ = true;
     return MusicHandle{};
   }
-  if (!player_of(xmp_).load(bytes, &error)) {
+  if (!player_->load(bytes, &error)) {
     if (!quiet_) print_note("no music (%s: %s); the show runs silently", where.c_str(), error.c_str());
     music_missing_ = true;
     return MusicHandle{};
@@ -60,26 +57,26 @@ MusicHandle OfflineBackend::load_module(const char* name) {
 
 bool OfflineBackend::start_module(MusicHandle handle) {
   if (!handle.loaded()) return false;
-  playing_ = player_of(xmp_).start();
+  playing_ = player_->start();
   volume_ = 128;
   return playing_;
 }
 
 void OfflineBackend::stop_music() {
-  player_of(xmp_).stop();
+  player_->stop();
   playing_ = false;
 }
 
 void OfflineBackend::free_module(MusicHandle handle) {
-  if (handle.loaded()) player_of(xmp_).release();
+  if (handle.loaded()) player_->release();
 }
 
 void OfflineBackend::position_music(int32_t ticks) {
-  if (playing_ && ticks > 0) player_of(xmp_).skip(static_cast<int64_t>(ticks) * kSamplesPerTick);
+  if (playing_ && ticks > 0) player_->skip(static_cast<int64_t>(ticks) * kSamplesPerTick);
 }
 
 void OfflineBackend::resume_clock(int64_t frame) {
-  if (playing_) player_of(xmp_).seek(frame * kSamplesPerTick);
+  if (playing_) player_->seek(frame * kSamplesPerTick);
 }
 
 void OfflineBackend::install_timer_callback(TimerRoutine routine, uint32_t) { timer_ = routine; }

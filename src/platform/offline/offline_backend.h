@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.h"
+
+class XmPlayer;
 
 struct OfflineFrame {
   int64_t index;          // frames since the music started, from 0
@@ -74,7 +77,7 @@ class OfflineBackend : public Backend {
   int64_t frames_ = 0;
   int64_t escape_frame_ = -1;
   uint8_t keyboard_ = kEscapeBreak;
-  void* xmp_ = nullptr;  // xmp_context of the loaded module
+  std::unique_ptr<XmPlayer> player_;  // the music, loaded or not
   bool playing_ = false;
   std::vector<int16_t> audio_;
   bool quiet_ = false;

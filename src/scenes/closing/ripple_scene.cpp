@@ -7,7 +7,7 @@
 #include "frame/frame_services.h"
 #include "frame/shared.h"
 #include "scenes/closing/ripple.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 namespace {
 constexpr int kNoPlate = 0;

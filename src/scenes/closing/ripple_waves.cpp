@@ -6,7 +6,7 @@
 
 #include "frame/shared.h"
 #include "scenes/closing/ripple.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 using namespace ripple;
 

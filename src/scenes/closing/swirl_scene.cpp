@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 namespace {
 // Radians of phase per tick.

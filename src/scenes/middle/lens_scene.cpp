@@ -3,7 +3,7 @@
 #include "frame/frame_services.h"
 #include "frame/shared.h"
 #include "scenes/middle/lens.h"
-#include "scenes/middle/picture_distortion.h"
+#include "scenes/picture/picture_distortion.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The refraction scene's frame and its three stretches.
 #include "frame/frame_services.h"
 #include "frame/shared.h"
-#include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 void refraction_frame() {
   place_ring_windows();

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "frame/shared.h"
-#include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 RingWindowOffsets ring_windows;
 

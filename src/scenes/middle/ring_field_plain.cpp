@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "frame/shared.h"
-#include "scenes/middle/picture_distortion.h"
 #include "scenes/middle/refraction.h"
+#include "scenes/picture/picture_distortion.h"
 
 void build_ring_table_plain() {
   const long double frequency = 0.2f;

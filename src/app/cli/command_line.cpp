@@ -1,0 +1,195 @@
+#include "app/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli/number_option.h"
+#include "app/cli/start_option.h"
+#include "app/record/record_command.h"
+#include "app/screenshot_folder.h"
+#include "driver/timeline.h"
+#include "platform/files.h"
+
+namespace {
+
+const char* kMainUsage =
+    "usage: moonlark [OPTIONS], moonlark frames DIR [OPTIONS] or moonlark record FILE [OPTIONS]; "
+    "see moonlark --help";
+
+// The window's options and whether a subcommand takes them; the others are
+// refused there.
+struct WindowOption {
+  const char* name;
+  bool frames, record;
+};
+constexpr WindowOption kWindowOptions[] = {
+    {"--no-sound", true, true},  // frames has no sound; record writes a silent soundtrack
+    {"--start", true, true},     // as --from
+    {"--stretch", false, true},  // as record's own --stretch
+    {"--audio-device", false, false}, {"--setup", false, false},      {"--save-setup", false, false},
+    {"--list-audio-devices", false, false}, {"--fullscreen", false, false}, {"--scale", false, false},
+    {"--integer-scale", false, false}, {"--unthrottled", false, false}, {"--stats", false, false},
+    {"--loop", false, false}, {"--paused", false, false}, {"--filter", false, false},
+    {"--screenshot-dir", false, false},
+};
+
+// An argument the subcommand took for an unknown option though it was
+// probably a name: "-x.mp4".
+std::string dash_name_hint(const CLI::App& app, const CLI::App& command, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return "";
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (app.get_option_no_throw(name) || command.get_option_no_throw(name)) continue;
+    return "\n'" + arg + "' starts with '-' and is read as an option; to name a file that starts with '-', "
+           "write ./" + arg + " or put -- before it";
+  }
+  return "";
+}
+
+int usage_error(const std::string& message, const std::string& usage) {
+  std::fprintf(stderr, "moonlark: %s\n%s\n", message.c_str(), usage.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int parse_command_line(int argc, char** argv, CommandLine* cl) {
+  CLI::App app{"Moonlark: a 320x200 VGA demo with music, 2 min 15 s."};
+  app.set_version_flag("--version", std::string("moonlark ") + MOONLARK_VERSION);
+  // The program's options also work after a subcommand's name.
+  app.fallthrough();
+
+  bool quiet = false, verbose = false;
+  app.add_flag("-q,--quiet", quiet, "Print only errors (default: warnings and notes too)");
+  app.add_flag("-v,--verbose", verbose,
+               "Also print what is used: the data files, the audio device and its buffer, the "
+               "renderer, the export's ffmpeg command lines (default: off)");
+  app.add_option("--data-dir", cl->data_dir,
+                 "Look for ember.cmp and moonlark.xm here first (default: data/ beside the "
+                 "program, then the built-in copies)")
+      ->type_name("DIR");
+  bool no_sound = false, list_devices = false;
+  app.add_flag("--no-sound", no_sound, "Run silently (default: the saved setup, else sound on)");
+  app.add_option("--audio-device", cl->show.live.audio_device,
+                 "Audio output to use (default: the saved setup, else the system's default; see "
+                 "--list-audio-devices)")
+      ->type_name("NAME");
+  add_sound_setup_options(app, &cl->show.sound_setup);
+  app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
+  app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
+  add_whole_number_option(app, "--scale", &cl->show.live.scale, 1, 16,
+                          "Window size as a multiple of 320x240 (default: 3, 960x720)");
+  bool integer_scale = false, stretch = false;
+  std::string start_scene;
+  app.add_flag("--integer-scale", integer_scale,
+               "Scale by the largest whole multiple of 320x240 that fits (default: fill at 4:3)");
+  app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
+  app.add_flag("--unthrottled", cl->show.live.unthrottled,
+               "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
+  app.add_flag("--stats", cl->show.live.stats,
+               "At exit, print frames drawn and presented, the longest gap, CPU use and the "
+               "clock's offset from the sound (default: off)");
+  std::string filter = "sharp";
+  app.add_option("--filter", filter,
+                 "Scaling: sharp (whole multiple, then smoothed to the size: every pixel the same "
+                 "size) or nearest (plain nearest-neighbour; --integer-scale implies it) (default: sharp)")
+      ->check(CLI::IsMember({"sharp", "nearest"}));
+  app.add_option("--start", start_scene,
+                 "Start at a scene (title_cards ... end_card) or a time (65.25, 1:05), with the "
+                 "music there (default: the beginning)");
+  app.add_flag("--paused", cl->show.live.paused, "Start paused on the first frame (default: playing)");
+  cl->show.live.screenshot_dir = default_screenshot_folder();
+  app.add_option("--screenshot-dir", cl->show.live.screenshot_dir,
+                 "Where F12 saves screenshots, made if missing (default: the pictures folder's "
+                 "moonlark folder, " + cl->show.live.screenshot_dir + ")");
+  app.add_flag("--loop", cl->show.loop, "Play the show again and again until Escape (default: once)");
+
+  CLI::App* frames_cmd = add_frames_command(app, &cl->frames);
+  CLI::App* record_cmd = add_record_command(app, &cl->record);
+  app.require_subcommand(0, 1);
+  // Set last, so the subcommands' help does not inherit it.
+  app.footer(
+      "These options may also follow frames or record; those of the window that mean nothing there "
+      "are refused.\nKeys: Space or P pause and resume; Left/Right seek 5 s, Shift+Left/Right 1 s; Page "
+      "Up/Page Down go to the previous/next scene; , and . step one frame back/forward (pausing); Home "
+      "goes to the start; o shows the timeline (so does moving the mouse; click or drag on it to seek); "
+      "m mutes, 9 and 0 turn the volume down and up; q or Escape ends the show (so does closing the "
+      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot (see --screenshot-dir).");
+
+  auto usage_of = [&]() -> std::string {
+    if (frames_cmd->parsed()) return frames_usage();
+    if (record_cmd->parsed()) return record_usage();
+    return kMainUsage;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string hint;
+    // Only when the name is missing: "record -x.mp4" was meant as a name.
+    if (frames_cmd->parsed() && cl->frames.dir.empty()) hint = dash_name_hint(app, *frames_cmd, argc, argv);
+    if (record_cmd->parsed() && cl->record.file.empty()) hint = dash_name_hint(app, *record_cmd, argc, argv);
+    return usage_error(e.what() + hint, usage_of());
+  }
+
+  if (quiet && verbose) return usage_error("--quiet and --verbose exclude each other", usage_of());
+  cl->verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
+
+  if (frames_cmd->parsed() || record_cmd->parsed()) {
+    const bool frames = frames_cmd->parsed();
+    const char* command = frames ? "frames" : "record";
+    for (const WindowOption& option : kWindowOptions) {
+      if (app.count(option.name) == 0) continue;
+      if (!(frames ? option.frames : option.record))
+        return usage_error(std::string(command) + ": " + option.name + " is for the show in a window; " +
+                               command + " renders offline without it",
+                           usage_of());
+    }
+    std::string& from = frames ? cl->frames.from_text : cl->record.from;
+    if (!start_scene.empty()) {
+      if (!from.empty()) return usage_error(std::string(command) + ": give --from or --start, not both", usage_of());
+      from = start_scene;
+    }
+    std::string error;
+    if (frames) {
+      cl->command = CommandLine::Command::kFrames;
+      cl->frames.data_dir = cl->data_dir;
+      error = check_frames_options(&cl->frames);
+    } else {
+      cl->command = CommandLine::Command::kRecord;
+      cl->record.data_dir = cl->data_dir;
+      cl->record.stretch = cl->record.stretch || stretch;
+      cl->record.no_sound = no_sound;
+      RecordPlan plan;
+      error = make_record_plan(cl->record, &plan);
+    }
+    if (!error.empty()) return usage_error(std::string(command) + ": " + error, usage_of());
+    return -1;
+  }
+
+  if (list_devices) {
+    cl->command = CommandLine::Command::kListAudioDevices;
+    return -1;
+  }
+  if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
+  cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
+  cl->show.live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
+  if (!start_scene.empty()) {
+    if (std::string error = parse_start_option(start_scene, &cl->show.start); !error.empty())
+      return usage_error(error, kMainUsage);
+  }
+  cl->show.data_dir = cl->data_dir;
+  cl->show.sound_setup.no_sound = no_sound;
+  cl->show.sound_setup.audio_device = cl->show.live.audio_device;
+  cl->show.sound_setup.audio_device_given = app.count("--audio-device") > 0;
+  cl->command = CommandLine::Command::kShow;
+  return -1;
+}
