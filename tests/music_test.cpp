@@ -70,15 +70,15 @@ TEST_F(ShowMusic, ReleaseLandsOnTheFadesFirstStepAndRingsOutInsideTheShow) {
   EXPECT_LE(levels.last_sound, kShowEnd * kShowTickSeconds);
 }
 
-TEST_F(ShowMusic, RowsWhereKickOrSnareStrikeKeepTheirLength) {
-  // The tempo planner's extra and dropped ticks go between the hits, so
-  // fills neither drag nor rush.
+TEST_F(ShowMusic, RowsWhereADrumStrikesKeepTheirLength) {
+  // The tempo planner's extra and dropped ticks go between the hits of kick,
+  // snare and hats, so fills neither drag nor rush.
   xmc::SongTiming timing = xmc::song_timing(*committed_, 44100);
   const xmc::XmModule& m = composition_->arrangement.module;
   int altered = 0;
   for (const xmc::PlayedRow& row : timing.rows) {
     altered += row.ticks != m.default_speed;
-    for (int ch : {0, 1}) {  // kick, snare
+    for (int ch : {0, 1, 2}) {  // kick, snare, hats
       int note = row.notes.at(ch);
       if (note >= 1 && note <= 96) {
         EXPECT_EQ(row.ticks, m.default_speed) << "order " << row.order << " row " << row.row;

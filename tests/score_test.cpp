@@ -140,11 +140,21 @@ TEST(Arrangement, ExtraTicksFallBetweenTheSteadyChannelsHits) {
   EXPECT_NEAR(timing.order_start.at(3), 400 * tick, 0.01);
   EXPECT_NEAR(timing.order_start.at(8), 1111 * tick, 0.01);
 
-  // With no row free of hits the section cannot be fitted.
+  // With no row free of hits the sections move up one BPM part of the way
+  // through instead: every row keeps six ticks and each still ends on time.
   std::string full = text;
   full.replace(full.find("C-4 . C-4 C-4 | C-4 . C-4 C-4"), 29, "C-4 C-4 C-4 C-4 | C-4 C-4 C-4 C-4");
-  std::string error = error_of(full);
-  EXPECT_NE(error.find("too few rows free of steady hits"), std::string::npos) << error;
+  xmc::Arrangement b = xmc::arrange(parse_score(full));
+  for (int s : {0, 1}) {
+    EXPECT_EQ(b.sections[s].extra_ticks, 0);
+    EXPECT_EQ(b.sections[s].second_bpm, b.sections[s].bpm + 1);
+    EXPECT_GT(b.sections[s].second_bpm_row, 0);
+    EXPECT_LT(b.sections[s].second_bpm_row, b.sections[s].bars * 16);
+  }
+  xmc::SongTiming changed = xmc::song_timing(xmc::write_xm(b.module), 44100);
+  for (const xmc::PlayedRow& row : changed.rows) EXPECT_EQ(row.ticks, 6) << "order " << row.order << " row " << row.row;
+  EXPECT_NEAR(changed.order_start.at(3), 400 * tick, 0.5 * tick);
+  EXPECT_NEAR(changed.order_start.at(8), 1111 * tick, 0.5 * tick);
 }
 
 TEST(Arrangement, APartOnAnEchoChannelIsAVoiceOfItsOwn) {

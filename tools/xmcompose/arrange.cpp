@@ -166,12 +166,13 @@ class Builder {
   // Each section keeps speed 6 and gets the BPM, near the one that fits
   // exactly, for which a few extra ticks near its end (a slight ritardando
   // or push into the next section) land it on its end tick. The ticks go on
-  // the last rows where no steady channel (the kick and snare) strikes, so
-  // fills keep their pulse. Among
-  // those, BPMs whose ticks are whole samples at 48 kHz too are preferred, so
-  // players that round the tick length differently still agree on the song's
-  // length. Times are measured as the show's player plays them, from where the
-  // previous section really ended, so errors do not add up.
+  // the last rows where no steady channel (the drums) strikes, so fills keep
+  // their pulse. Among those, BPMs whose ticks are whole samples at 48 kHz
+  // too are preferred, so players that round the tick length differently
+  // still agree on the song's length. A section whose drums strike on every
+  // row, or whose free rows are too few, takes no extra tick: it moves up one
+  // BPM part of the way through instead. Times are measured as the show's player plays them,
+  // from where the previous section really ended, so errors do not add up.
   void plan_tempo() {
     double now = 0.0;
     int current_bpm = 0, current_speed = kBaseSpeed;
@@ -180,64 +181,88 @@ class Builder {
       const ScoreSection& s = score_.sections[i];
       SectionPlan& plan = out_.sections[i];
       int rows = plan.bars * kRowsPerBar;
-      int extra = 0;
+      std::vector<int> free = free_rows(row, rows);
       if (s.until_tick) {
         double length = *s.until_tick / kShowTicksPerSecond - now;
         if (length <= 0.0) fail("section " + s.name + " ends before it starts");
-        int exact = int(std::lrint(rows * kBaseSpeed * 2.5 / length));
-        double best = 1e9;
-        for (int bpm = std::max(32, exact - 8); bpm <= std::min(255, exact + 8); ++bpm) {
-          int ticks = int(std::lrint(length / player_tick_seconds(bpm)));
-          int e = ticks - rows * kBaseSpeed;
-          if (std::abs(e) > kMaxExtraTicks) continue;
-          double spt48 = 48000.0 * 2.5 / bpm;
-          double cost = (spt48 - std::floor(spt48)) / spt48 * 1e4 + 0.3 * std::abs(e);
-          if (cost < best) {
-            best = cost;
-            plan.bpm = bpm;
-            extra = e;
-          }
-        }
-        if (best == 1e9) fail("section " + s.name + " cannot be fitted to its end tick");
+        bool fitted = !free.empty() && fit_with_extra_ticks(plan, rows, length, int(free.size()));
+        if (!fitted && !fit_with_tempo_change(plan, rows, length))
+          fail("section " + s.name + " cannot be fitted to its end tick");
       } else {
         plan.bpm = *s.bpm;
       }
-      plan.extra_ticks = extra;
       if (i == 0) put_command(0, kEffectGlobalVolume, uint8_t(score_.global_volume));
-      if (plan.bpm != current_bpm) {
-        if (i > 0) put_command(row, kEffectSpeed, uint8_t(plan.bpm));
-        current_bpm = plan.bpm;
-      }
-      std::vector<int> speeds = row_speeds(plan, row, extra);
+      std::vector<int> speeds(rows, kBaseSpeed);
+      for (int k = 0; k < std::abs(plan.extra_ticks); ++k)
+        speeds[free[free.size() - 1 - k]] += plan.extra_ticks > 0 ? 1 : -1;
       for (int r = 0; r < rows; ++r, ++row) {
-        int speed = speeds[r];
-        if (speed != current_speed) {
-          put_command(row, kEffectSpeed, uint8_t(speed));
-          current_speed = speed;
+        int bpm = plan.second_bpm && r >= plan.second_bpm_row ? plan.second_bpm : plan.bpm;
+        if (bpm != current_bpm) {
+          if (row > 0) put_command(row, kEffectSpeed, uint8_t(bpm));
+          current_bpm = bpm;
         }
-        now += speed * player_tick_seconds(plan.bpm);
+        if (speeds[r] != current_speed) {
+          put_command(row, kEffectSpeed, uint8_t(speeds[r]));
+          current_speed = speeds[r];
+        }
+        now += speeds[r] * player_tick_seconds(bpm);
       }
     }
   }
 
-  // Speeds of a section's rows: one tick more (or less) on the last |extra|
-  // rows on which no steady channel starts a note.
-  std::vector<int> row_speeds(const SectionPlan& plan, int first_row, int extra) {
-    int rows = plan.bars * kRowsPerBar;
-    std::vector<int> speeds(rows, kBaseSpeed);
-    int left = std::abs(extra);
-    for (int r = rows - 1; r >= 0 && left > 0; --r) {
+  // One BPM and up to kMaxExtraTicks ticks more or less, on free rows only.
+  bool fit_with_extra_ticks(SectionPlan& plan, int rows, double length, int free) {
+    int exact = int(std::lrint(rows * kBaseSpeed * 2.5 / length));
+    double best = 1e9;
+    for (int bpm = std::max(32, exact - 8); bpm <= std::min(255, exact + 8); ++bpm) {
+      int ticks = int(std::lrint(length / player_tick_seconds(bpm)));
+      int e = ticks - rows * kBaseSpeed;
+      if (std::abs(e) > std::min(kMaxExtraTicks, free)) continue;
+      double spt48 = 48000.0 * 2.5 / bpm;
+      double cost = (spt48 - std::floor(spt48)) / spt48 * 1e4 + 0.3 * std::abs(e);
+      if (cost < best) {
+        best = cost;
+        plan.bpm = bpm;
+        plan.extra_ticks = e;
+      }
+    }
+    return best < 1e9;
+  }
+
+  // The first rows at one BPM, the rest at the next one up, every row six
+  // ticks; the change goes where it lands nearest, at a bar line if that is
+  // within a millisecond of the best.
+  bool fit_with_tempo_change(SectionPlan& plan, int rows, double length) {
+    int low = int(std::floor(rows * kBaseSpeed * 2.5 / length));
+    double best = 1e9;
+    for (int bpm = std::max(32, low - 1); bpm <= std::min(254, low + 1); ++bpm) {
+      double a = kBaseSpeed * player_tick_seconds(bpm), b = kBaseSpeed * player_tick_seconds(bpm + 1);
+      for (int split = 1; split < rows; ++split) {
+        double cost = std::abs(split * a + (rows - split) * b - length) + (split % kRowsPerBar ? 0.001 : 0.0);
+        if (cost < best) {
+          best = cost;
+          plan.bpm = bpm;
+          plan.second_bpm = bpm + 1;
+          plan.second_bpm_row = split;
+        }
+      }
+    }
+    plan.extra_ticks = 0;
+    return best < 0.5 / kShowTicksPerSecond + 0.001;
+  }
+
+  // A section's rows on which no steady channel starts a note, first to last.
+  std::vector<int> free_rows(int first_row, int rows) {
+    std::vector<int> free;
+    for (int r = 0; r < rows; ++r) {
       bool struck = false;
       for (size_t ch = 0; ch < score_.channels.size(); ++ch) {
         int note = grid_.at(int(ch), first_row + r).note;
         if (score_.channels[ch].steady && note >= 1 && note <= 96) struck = true;
       }
-      if (struck) continue;
-      speeds[r] += extra > 0 ? 1 : -1;
-      --left;
+      if (!struck) free.push_back(r);
     }
-    if (left > 0) fail("section " + plan.name + " has too few rows free of steady hits for its tempo");
-    return speeds;
+    return free;
   }
 
   void cut_patterns() {

@@ -26,7 +26,9 @@ struct SectionPlan {
   int first_order = 0;
   int bars = 0;
   int bpm = 0;
-  int extra_ticks = 0;  // ticks added (or removed) on the section's last rows
+  int extra_ticks = 0;  // ticks added (or removed) on the section's last free rows
+  int second_bpm = 0;   // non-zero: the BPM from row `second_bpm_row` of the section on
+  int second_bpm_row = 0;
 };
 
 struct Arrangement {

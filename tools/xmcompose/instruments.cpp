@@ -78,7 +78,7 @@ XmInstrument snare() {
 
 XmInstrument cymbal(const char* name, double seconds, double decay, double peak, uint32_t seed) {
   Noise noise(seed);
-  OnePole high1(6500.0), high2(6500.0);
+  OnePole high1(4800.0), high2(4800.0);
   return one_shot(name, seconds, peak, [=](double t) mutable {
     double src = 0.6 * metal(t) + 0.7 * noise.next();
     double bright = high2.highpass(high1.highpass(src));
@@ -279,7 +279,7 @@ const std::map<std::string, std::function<XmInstrument()>>& recipes() {
       {"kick", kick},
       {"snare", snare},
       {"tom", tom},
-      {"hat_closed", [] { return cymbal("hat_closed", 0.09, 0.018, 0.8, 0x1234567u); }},
+      {"hat_closed", [] { return cymbal("hat_closed", 0.2, 0.045, 0.8, 0x1234567u); }},
       {"hat_open", [] { return cymbal("hat_open", 0.5, 0.13, 0.8, 0x7654321u); }},
       {"crash", crash},
       {"riser", riser},

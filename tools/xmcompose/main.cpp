@@ -41,9 +41,11 @@ int compose(const std::string& score, const std::string& out) {
               c.arrangement.module.orders.size(), xmc::song_timing(c.xm).duration, timing.duration);
   for (const xmc::SectionPlan& s : c.arrangement.sections) {
     double start = timing.order_start[s.first_order];
-    std::printf("  %-10s order %2d  bars %2d  bpm %3d  extra %+d ticks  starts %8.3f s (show tick %7.1f)\n",
+    std::printf("  %-10s order %2d  bars %2d  bpm %3d  extra %+d ticks  starts %8.3f s (show tick %7.1f)",
                 s.name.c_str(), s.first_order, s.bars, s.bpm, s.extra_ticks, start,
                 start * xmc::kShowTicksPerSecond);
+    if (s.second_bpm) std::printf("  bpm %d from row %d", s.second_bpm, s.second_bpm_row);
+    std::printf("\n");
   }
   return 0;
 }
