@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -182,11 +183,22 @@ TEST_F(BadInput, SceneDataFile) {
        "", 1, "ember.cmp is not a regular file", Csv::kAbsent},
       {"larger than any memory block (5 GB, sparse)",
        [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), 5ll << 30); },
-       "", 1, "ember.cmp is too large (5368709120 bytes)", Csv::kAbsent},
-      {"larger than the free memory (1 GB under a 600 MB address-space limit)",
+       "", 1, "ember.cmp is too large (5368709120 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      // Refused from its size: a read of it would take seconds and a
+      // gigabyte before any frame.
+      {"1 GB (sparse), refused before it is read",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), 1ll << 30); },
+       "", 1, "ember.cmp is too large (1073741824 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      {"one byte over the bound",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("ember.cmp"), (16ll << 20) + 1); },
+       "", 1, "ember.cmp is too large (16777217 bytes; a data file may hold at most 16 MB)", Csv::kAbsent},
+      {"at the bound (16 MB): loads", write_ember(prefix(large, 16u << 20)), "--to 0", 0, "", Csv::kWritten},
+      // Under an address-space limit that leaves the show room but not the
+      // file's copies: refused with the file's message, not an abort.
+      {"larger than the free memory (16 MB under a 100 MB address-space limit)",
        [](const TempDir& d, std::string*, std::string* shell) {
-         make_sparse(d.file("ember.cmp"), 1ll << 30);
-         *shell = "ulimit -v 600000;";
+         make_sparse(d.file("ember.cmp"), 16ll << 20);
+         *shell = "ulimit -v 100000;";
        },
        "", 1, "ember.cmp is too large for the free memory", Csv::kAbsent},
       {"large but loadable (8 MB)", write_ember(large), "--to 0", 0, "", Csv::kWritten},
@@ -235,6 +247,11 @@ TEST_F(BadInput, MusicModule) {
          fs::create_directory(d.file("moonlark.xm"));
        },
        "--to 0", 0, "moonlark.xm is a directory); the show runs silently", Csv::kWritten},
+      {"1 GB (sparse), refused before it is read",
+       [](const TempDir& d, std::string*, std::string*) { make_sparse(d.file("moonlark.xm"), 1ll << 30); },
+       "--to 0", 0,
+       "moonlark.xm is too large (1073741824 bytes; a data file may hold at most 16 MB)); the show runs silently",
+       Csv::kWritten},
   };
   run_rows(rows);
 }
@@ -381,6 +398,16 @@ TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
        [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/frames.csv"); },
        "--to 10", 1, "frames.csv is a symbolic link; not replaced",
        [&](const std::string&, const std::string& victim) { EXPECT_EQ(text_of(victim), precious); }},
+      // --clean takes the link away, never what it points to, and the new
+      // frames.csv is a file of its own.
+      {"frames.csv is a link, with --clean",
+       [&](const std::string& dir, const std::string& victim) { fs::create_symlink(victim, dir + "/frames.csv"); },
+       "--to 10 --clean", 0, "0 old frames and frames.csv removed first (--clean)",
+       [&](const std::string& dir, const std::string& victim) {
+         EXPECT_EQ(text_of(victim), precious);
+         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/frames.csv")));
+         EXPECT_EQ(text_of(dir + "/frames.csv").rfind("frame,ticks,step\n0,0,", 0), 0u);
+       }},
       {"a read-only frame is refused, as cp and ffmpeg would",
        [&](const std::string& dir, const std::string&) { write_text(dir + "/000002.png", "old", 0444); },
        "--to 10", 1, "000002.png is read-only; not replaced",
@@ -448,6 +475,46 @@ TEST_F(BadInput, FramesWriteOnlyWhereAsked) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(leftovers(dir).partial, &c == &cases.front() ? 2 : 0) << "half-written files left";
     c.check(dir, victim);
+  }
+}
+
+// Writer threads that cannot start (a process limit, a container's pids
+// limit, no address space for their stacks): the frames are written with
+// fewer threads, or between drawing them, with a note; the bytes are those
+// of a run with every thread, and nothing is left half written. The stack
+// size limit sets each thread's stack, so a stack limit above the
+// address-space limit makes every std::thread fail, root or not.
+TEST_F(BadInput, WriterThreadsThatCannotStart) {
+  struct Case {
+    const char* what;
+    std::string shell;
+  };
+  const Case cases[] = {
+      {"no thread can start", "ulimit -s 4000000; ulimit -v 3000000;"},
+      {"only some can start", "ulimit -s 400000; ulimit -v 1600000;"},
+  };
+  TempDir reference;
+  ASSERT_EQ(run_moonlark("", "frames " + reference.path() + " --to 300").code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // About three stacks of 400 MB fit: a machine that asks for no more
+    // writers than that has none refused.
+    if (&c != &cases[0] && std::thread::hardware_concurrency() <= 5) continue;
+    TempDir out;
+    const Result r = run_moonlark(c.shell, "frames " + out.path() + " --to 300");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" writer threads could start (Resource temporarily unavailable)"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
+    const Leftovers left = leftovers(out.path());
+    EXPECT_EQ(left.partial, 0);
+    EXPECT_EQ(left.pngs, 301);
+    EXPECT_EQ(read_file(out.file("frames.csv")), read_file(reference.file("frames.csv")));
+    for (int f : {0, 150, 300}) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/%06d.png", f);
+      EXPECT_EQ(read_file(out.path() + name), read_file(reference.path() + name)) << name;
+    }
   }
 }
 

@@ -3,7 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -152,6 +155,82 @@ TEST_F(Cli, ScreenshotsGoToThePicturesFolderByDefault) {
   EXPECT_NE(plain.out.find(home.path() + "/Pictures/moonlark"), std::string::npos) << plain.out;
 }
 
+// The folder F12 saves into is found only when it is needed (a screenshot,
+// or the help that names it), and user-dirs.dirs is read as untrusted input:
+// only a regular file, at most 64 KB, under an absolute XDG_CONFIG_HOME.
+// Without a home F12 refuses rather than fill whatever the current folder is.
+TEST_F(Cli, TheScreenshotFolderIsFoundOnlyWhenNeededAndWithCare) {
+  struct Case {
+    const char* what;
+    std::function<void(TempDir& home)> prepare;  // home/config is XDG_CONFIG_HOME unless `env` says otherwise
+    std::string env;     // more variables for env(1), after HOME and XDG_CONFIG_HOME
+    std::string args;    // HOME in it stands for the home folder
+    const char* says;    // HOME in it stands for the home folder
+    const char* made;    // a screenshot is expected under home/made ("" for none)
+  };
+  const std::string live = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOONLARK_TEST_KEYS='700 F12 700 Escape'";
+  auto fifo = [](TempDir& home) { ASSERT_EQ(mkfifo(home.file("config/user-dirs.dirs").c_str(), 0644), 0); };
+  auto dirs_file = [](const std::string& text) {
+    return [text](TempDir& home) { home.write("config/user-dirs.dirs", std::vector<uint8_t>(text.begin(), text.end())); };
+  };
+  const std::string bilder = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  const std::vector<Case> cases = {
+      {"a FIFO: --version does not wait for a writer", fifo, "", "--version", "moonlark", ""},
+      {"a FIFO: frames does not wait either", fifo, "", "frames HOME/frames --to 1", "", ""},
+      {"a FIFO: the help names ~/Pictures", fifo, "", "--help", "HOME/Pictures/moonlark", ""},
+      {"a FIFO: F12 saves into ~/Pictures/moonlark", fifo, live, "--start end_card",
+       "screenshot: HOME/Pictures/moonlark/moonlark-", "Pictures/moonlark"},
+      {"a link to /dev/zero is not drained",
+       [](TempDir& home) { std::filesystem::create_symlink("/dev/zero", home.file("config/user-dirs.dirs")); }, "",
+       "--help", "HOME/Pictures/moonlark", ""},
+      {"a file over 64 KB is not read", dirs_file(bilder + std::string(70000, '#') + "\n"), "", "--help",
+       "HOME/Pictures/moonlark", ""},
+      {"a file of 64 KB is read", dirs_file(bilder + std::string(60000, '#') + "\n"), "", "--help",
+       "HOME/Bilder/moonlark", ""},
+      // The XDG rule: a relative XDG_CONFIG_HOME is ignored, for this file as
+      // for the sound setup, and ~/.config is used.
+      {"a relative XDG_CONFIG_HOME is ignored",
+       [](TempDir& home) {
+         const std::string fotos = "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+         std::filesystem::create_directories(home.file(".config"));
+         home.write(".config/user-dirs.dirs", std::vector<uint8_t>(fotos.begin(), fotos.end()));
+         home.write("config/user-dirs.dirs", std::vector<uint8_t>(fotos.begin(), fotos.end() - 7));
+       },
+       "XDG_CONFIG_HOME=config", "--help", "HOME/Fotos/moonlark", ""},
+      {"HOME unset: the help says there is no folder", [](TempDir&) {}, "HOME=", "--help",
+       "no pictures folder, as HOME is not set to a folder; give one with --screenshot-dir", ""},
+      {"HOME unset: F12 refuses and makes nothing in the current folder", [](TempDir&) {}, "HOME= " + live,
+       "--start end_card", "screenshot failed: no pictures folder, as HOME is not set", ""},
+  };
+  auto with_home = [](std::string text, const std::string& home) {
+    for (size_t at; (at = text.find("HOME/")) != std::string::npos;) text.replace(at, 4, home);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    std::filesystem::create_directories(home.file("config"));
+    c.prepare(home);
+    if (HasFatalFailure()) return;
+    // Run from the home folder, so that a ./Pictures made there shows.
+    // "HOME=" in the case's variables stands for HOME unset.
+    const bool unset = c.env.rfind("HOME=", 0) == 0;
+    const std::string env = (unset ? "-u HOME -C " + home.path() : "-C " + home.path() + " HOME=" + home.path()) +
+                            " XDG_CONFIG_HOME=" + home.file("config") + " " + (unset ? c.env.substr(5) : c.env);
+    const Result r = moonlark(with_home(c.args, home.path()), 20, env);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(with_home(c.says, home.path())), std::string::npos) << r.out;
+    if (*c.made) {
+      bool saved = false;
+      for (const auto& e : std::filesystem::directory_iterator(home.file(c.made)))
+        saved |= e.path().extension() == ".png";
+      EXPECT_TRUE(saved) << "no screenshot in " << c.made;
+    }
+    if (std::string(c.made) != "Pictures/moonlark")
+      EXPECT_FALSE(std::filesystem::exists(home.file("Pictures"))) << "a Pictures folder was made";
+  }
+}
+
 TEST_F(Cli, AStartTimePastTheEndOrMalformedGivesTheValidRange) {
   // Refused before any window opens, so no display is needed.
   for (const char* start : {"134.97", "2:15", "1:5x", "-3", "nowhere"}) {
@@ -286,6 +365,62 @@ TEST_F(Cli, FailuresExitWithOneAndLeaveNothingClaimingSuccess) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("ember.cmp"), std::string::npos) << r.out;
   EXPECT_FALSE(std::ifstream(out.file("frames.csv")).good());
+}
+
+// Started with standard streams closed (`>&-`, as a service manager or a
+// careless script may), the program's own files must not take their
+// descriptors: the outputs are byte for byte those of a run with the streams
+// open, log lines included (-v), and the exit code is the same.
+TEST_F(Cli, ClosedStandardStreamsLeaveTheOutputsAsTheyAre) {
+  struct Command {
+    const char* what;
+    std::string args;                 // with OUT for the output's path
+    std::vector<std::string> files;   // what is compared, under OUT
+    bool needs_ffmpeg;
+  };
+  const std::vector<Command> commands = {
+      {"frames", "frames OUT --to 12", {"/frames.csv", "/000000.png", "/000012.png"}, false},
+      {"record .wav", "record OUT/show.wav --to 1", {"/show.wav"}, false},
+      {"record .mp4", "record OUT/show.mp4 --to 1 --size 320x240", {"/show.mp4"}, true},
+      // Matroska files carry a random identifier: their decoded pictures and
+      // sound are compared, frame by frame (ffmpeg's framemd5).
+      {"record .mkv", "record OUT/show.mkv --to 1 --size 320x240", {"/show.mkv.framemd5"}, true},
+  };
+  const bool have_ffmpeg = std::system("command -v ffmpeg > /dev/null") == 0;
+  auto run = [&](const Command& c, const std::string& verbosity, const std::string& closing,
+                 const std::string& dir) {
+    std::string args = c.args;
+    args.replace(args.find("OUT"), 3, dir);
+    const std::string cmd = "exec " + std::string(MOONLARK_EXE) + " " + verbosity + " " + data_arg() + args +
+                            (closing.empty() ? " > /dev/null 2>&1" : " " + closing);
+    const int status = std::system(cmd.c_str());
+    if (c.files[0].ends_with(".framemd5")) {
+      const std::string mkv = dir + "/show.mkv";
+      if (std::system(("ffmpeg -v error -i " + mkv + " -map 0 -f framemd5 " + mkv + ".framemd5").c_str()) != 0)
+        return -2;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (const Command& c : commands) {
+    if (c.needs_ffmpeg && !have_ffmpeg) continue;
+    for (const std::string verbosity : {"", "-v"}) {
+      TempDir reference;
+      ASSERT_EQ(run(c, verbosity, "", reference.path()), 0) << c.what;
+      for (int closed = 1; closed < 8; ++closed) {
+        std::string closing;
+        for (int fd = 0; fd < 3; ++fd)
+          if (closed & (1 << fd)) closing += " " + std::to_string(fd) + ">&-";
+        SCOPED_TRACE(std::string(c.what) + " " + verbosity + closing);
+        TempDir dir;
+        EXPECT_EQ(run(c, verbosity, closing, dir.path()), 0);
+        for (const std::string& f : c.files) {
+          const std::vector<uint8_t> expected = read_file(reference.path() + f);
+          ASSERT_FALSE(expected.empty()) << f;
+          EXPECT_TRUE(read_file(dir.path() + f) == expected) << f << " differs from a run with the streams open";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,40 @@ TEST(FrameWriter, AFailureNamesTheEarliestFrameAndStopsTheRest) {
   EXPECT_LT(written, 1000) << "the writer went on long after the failure";
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// Frames 30 to 79 all fail, and 30 is the slowest to encode (noise, where
+// the others are flat): threads that took later frames fail first, but the
+// failure named is still frame 30's, and every frame before it is written.
+// Then the same with no writer thread at all (the frames written by add()).
+TEST(FrameWriter, AFailureOverARangeNamesItsEarliestFrame) {
+  struct Case {
+    const char* what;
+    int threads;
+    bool start_none;
+  };
+  const Case cases[] = {{"eight threads", 8, false}, {"no thread could start", 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (int n = 30; n < 80; ++n) fs::create_directory(dir.path() + FrameWriter::frame_path("", n));
+    FrameWriter::ThreadStarter refuse = [](std::function<void()>) -> std::thread {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    FrameWriter writer(dir.path(), Replace::kAllowed, c.threads, c.start_none ? refuse : FrameWriter::ThreadStarter{});
+    std::vector<uint8_t> screen(64000);
+    Dac dac;
+    uint32_t seed = 99;
+    for (int n = 0; n < 200; ++n) {
+      for (int p = 0; p < 64000; ++p)
+        screen[p] = n == 30 ? static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24) : static_cast<uint8_t>(n);
+      if (!writer.add(n, screen.data(), dac)) break;
+    }
+    EXPECT_FALSE(writer.finish());
+    EXPECT_NE(writer.error().find("000030.png is a directory"), std::string::npos) << writer.error();
+    EXPECT_EQ(writer.last_complete(), 29);
+    for (int n = 0; n < 30; ++n) EXPECT_TRUE(fs::is_regular_file(dir.path() + FrameWriter::frame_path("", n))) << n;
+  }
 }
 
 // On a terminal (a pseudo-terminal made by script(1)) the command draws its

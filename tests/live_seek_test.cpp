@@ -122,6 +122,51 @@ TEST_F(LiveSeek, PausedSeeksAndStepsPresentTheWholeShowsFrames) {
               f.longest_step_ms);
 }
 
+// Paused on a frame, a seek to that same frame (a click on the timeline
+// where the show already is, a seek of 0 s) shows that frame again, not the
+// next one: only a seek to the next frame is drawn by letting ticks move on.
+// Then a seek to the next frame, which takes that way, shows the next one.
+TEST_F(LiveSeek, APausedSeekToTheFrameOnScreenShowsThatFrame) {
+  const Reference& ref = whole_show();
+  ASSERT_EQ(ref.prints.size(), static_cast<size_t>(kShowFrames));
+  open(false);
+  const std::vector<int64_t> frames = {100, 2000, show_chapters[3].first_frame, 6500, 9000};
+  struct Seek {
+    int64_t frame;
+    bool from_afar;  // frames on the way may be shown first; otherwise the next one shown is the target
+  };
+  std::vector<Seek> plan;
+  for (int64_t f : frames) {
+    plan.push_back({f, true});        // arrive
+    plan.push_back({f, false});       // the same frame again
+    plan.push_back({f + 1, false});   // then the next one
+  }
+  size_t next = 0;
+  int64_t waiting = -1;  // the seek last sent
+  bool done = false;
+  std::string wrong;
+  backend->on_present = [&](const FrameImage& frame, int64_t position) {
+    if (done) return;
+    if (waiting >= 0) {
+      const Seek& s = plan[static_cast<size_t>(waiting)];
+      if (s.from_afar && position != s.frame) return;  // on its way
+      if (position != s.frame || print_of(frame.pixels, frame.dac) != ref.prints[position])
+        wrong += " " + std::to_string(s.frame) + "->" + std::to_string(position);
+    }
+    if (next < plan.size()) {
+      backend->request_seek(plan[next].frame);
+      waiting = static_cast<int64_t>(next++);
+      return;
+    }
+    done = true;
+    backend->request_seek(kShowFrames - 1);  // nothing more to compare
+    backend->set_paused(false);
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(wrong, "") << "seeks that showed another frame (asked->shown)";
+}
+
 TEST_F(LiveSeek, APausedPictureHoldsAndResumingGoesOnFromIt) {
   open(false);
   int64_t first = -1, after_resume = -1;

@@ -178,4 +178,37 @@ TEST(IntegerScale, EveryRowAndColumnHasTheSameWholeSize) {
   EXPECT_EQ(small.h, 225);
 }
 
+// At sizes that are no whole multiple, the last output column and row show
+// source column 319 and row 199, unblended, and nothing past the picture is
+// read: the source sits in a larger buffer whose row 200 holds a colour no
+// pixel of the picture has.
+TEST(PictureScaler, TheLastOutputColumnAndRowComeFromTheLastSourceOnes) {
+  // The picture's colours have no blue, so any blue in the output came
+  // from past the picture; the last column is full red, the last row full
+  // green (their corner both), so a blend with column 318 or row 198 shows.
+  constexpr uint32_t kInside = 0xFF000000u, kLastColumn = 0xFFFF0000u, kLastRow = 0xFF00FF00u,
+                     kCorner = 0xFFFFFF00u, kPastTheEnd = 0xFF0000FFu;
+  std::vector<uint8_t> buffer(64000 + 2 * 320, 4);  // rows 200 and 201: colour 4
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) buffer[y * 320 + x] = static_cast<uint8_t>((x == 319 ? 1 : 0) | (y == 199 ? 2 : 0));
+  uint32_t argb[256] = {kInside, kLastColumn, kLastRow, kCorner, kPastTheEnd};
+  const std::pair<int, int> sizes[] = {{321, 201}, {777, 601}, {1000, 750}, {1366, 1079}, {1919, 1199}, {959, 719}};
+  for (ScaleFilter filter : {ScaleFilter::kSharp, ScaleFilter::kNearest}) {
+    for (auto [w, h] : sizes) {
+      SCOPED_TRACE(testing::Message() << (filter == ScaleFilter::kSharp ? "sharp " : "nearest ") << w << "x" << h);
+      const AxisSamples xs = axis_samples(320, w, filter), ys = axis_samples(200, h, filter);
+      for (int i = 0; i < w; ++i) ASSERT_LT(xs.index[i] + (xs.weight[i] > 0), 320) << "column " << i;
+      for (int i = 0; i < h; ++i) ASSERT_LT(ys.index[i] + (ys.weight[i] > 0), 200) << "row " << i;
+      std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+      std::vector<uint32_t> rows;
+      scale_picture(buffer.data(), argb, xs, ys, reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+      auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * w + x]; };
+      EXPECT_EQ(at(w - 1, h - 1), kCorner);
+      for (int y = 0; y < h; ++y) ASSERT_EQ(at(w - 1, y) & 0xFF0000u, 0xFF0000u) << "last column, row " << y;
+      for (int x = 0; x < w; ++x) ASSERT_EQ(at(x, h - 1) & 0x00FF00u, 0x00FF00u) << "last row, column " << x;
+      for (size_t p = 0; p < out.size(); ++p) ASSERT_EQ(out[p] & 0xFFu, 0u) << "row 200 was read, at " << p;
+    }
+  }
+}
+
 }  // namespace

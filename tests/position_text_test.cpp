@@ -98,6 +98,9 @@ TEST(ShowPosition, FramesSecondsClockTimesAndScenesNameTheirFrames) {
       {"12", BareNumber::kSeconds, false, 840},     {"12.5", BareNumber::kSeconds, false, 875},
       {"012", BareNumber::kSeconds, false, 840},    {"12.5s", BareNumber::kSeconds, false, 875},
       {"0:00", BareNumber::kSeconds, false, 0},     {"2:14", BareNumber::kSeconds, false, 9380},
+      // A seconds field of 60 or more is no clock time; 59.99 is the last.
+      {"1:60", BareNumber::kSeconds, false, -999},  {"0:60", BareNumber::kFrame, false, -999},
+      {"1:60.0", BareNumber::kSeconds, false, -999}, {"1:59.99", BareNumber::kSeconds, false, 8399},
       {"1:75", BareNumber::kSeconds, false, -999},  {"1:5", BareNumber::kSeconds, false, -999},
       {"1:-5", BareNumber::kSeconds, false, -999},  {":05", BareNumber::kSeconds, false, -999},
       {"-1", BareNumber::kFrame, false, -1},        {"-3", BareNumber::kSeconds, false, -1},

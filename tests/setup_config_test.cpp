@@ -100,6 +100,35 @@ TEST(SetupConfig, FileContentsTable) {
   }
 }
 
+// A file full of settings this version does not know (64 KB of them) is
+// one warning with the count, not one per line; the known ones still apply.
+TEST(SetupConfig, ManyUnknownSettingsAreOneWarning) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> says;  // the warnings, whole
+  };
+  std::string many = "sound = off\n";
+  int lines = 1;
+  while (many.size() + 8 <= kMaxConfigSize) many += "x" + std::to_string(lines++ % 10) + " = 1\n";
+  const int unknown = lines - 1;
+  const Case cases[] = {
+      {"one", "colour = red\nsound = off\n", {"line 1: unknown setting 'colour' ignored; the other settings apply"}},
+      {"two, apart", "colour = red\nsound = off\nshade = blue\n",
+       {"lines 1 to 3: 2 unknown settings ignored (the first is 'colour'); the other settings apply"}},
+      {"a file full of them", many,
+       {"lines 2 to " + std::to_string(lines) + ": " + std::to_string(unknown) +
+        " unknown settings ignored (the first is 'x1'); the other settings apply"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.text.size(), kMaxConfigSize);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(parse_setup_config(c.text, &warnings), (SetupChoice{false, ""}));
+    EXPECT_EQ(warnings, c.says);
+  }
+}
+
 TEST(SetupConfig, UnreadableFilesGiveDefaults) {
   TempDir dir;
   std::vector<std::string> warnings;

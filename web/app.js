@@ -14,6 +14,13 @@
   'use strict';
 
   const params = new URLSearchParams(window.location.search);
+  // The longest value a parameter may have: a scene's name, a time or a
+  // frame number is far shorter, and the module takes its text on a small
+  // stack. A longer one is refused here, with the usual message.
+  const longestParameter = 64;
+  const tooLong = ['start', 't', 'frame', 'filter'].find(function (name) {
+    return params.has(name) && params.get(name).length > longestParameter;
+  });
   const startScene = params.get('start') || 'title_cards';
   const offline = params.has('offline');
   const muted = params.has('mute') || offline;
@@ -491,6 +498,11 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   startBox.addEventListener('click', play);
 
   // --- start-up -------------------------------------------------------------------------------
+  if (tooLong !== undefined) {
+    fail('?' + tooLong + '= is too long (' + params.get(tooLong).length + ' characters; at most ' +
+         longestParameter + ').');
+    return;
+  }
   createMoonlark(hooks).then(function (instance) {
     module = instance;
     if (!module.ccall('moonlark_has_scene', 'number', ['string'], [startScene])) {

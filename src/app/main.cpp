@@ -6,15 +6,18 @@
 
 #include "app/cli/command_line.h"
 #include "app/frames_command.h"
+#include "app/last_resort.h"
 #include "app/live_show.h"
 #include "app/record/record.h"
+#include "app/standard_streams.h"
 #include "platform/files.h"
 #include "platform/live/live_backend.h"
 #include "platform/messages.h"
 #include "platform/process.h"
 
-int main(int argc, char** argv) {
-  attach_parent_console();
+namespace {
+
+int run(int argc, char** argv) {
   // UTF-8 whatever the system's code page, so file names in any script work.
   std::vector<std::string> args = utf8_arguments(argc, argv);
   std::vector<char*> arg_pointers;
@@ -44,4 +47,14 @@ int main(int argc, char** argv) {
     case CommandLine::Command::kShow: break;
   }
   return play_live_show(cl.show);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  attach_parent_console();
+  // Before any file is opened: a closed standard stream's descriptor would
+  // otherwise go to an output file, and log lines into it.
+  if (!guard_standard_streams()) return 1;
+  return run_with_last_resort([&] { return run(argc, argv); });
 }

@@ -1,8 +1,6 @@
 #include "app/screenshot_folder.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/files.h"
@@ -27,13 +25,23 @@ std::string screenshot_folder(const std::string& home, const std::string& user_d
   return pictures + "/moonlark";
 }
 
-std::string default_screenshot_folder() {
+std::string default_screenshot_folder(std::string* why) {
   const std::string system_pictures = system_pictures_dir();
   if (!system_pictures.empty()) return system_pictures + "\\moonlark";
+  // Without a home there is no pictures folder, and the current folder is
+  // not one (it is unknown when the show is started from the desktop entry).
   const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    *why = "no pictures folder, as HOME is not set to a folder; give one with --screenshot-dir";
+    return "";
+  }
+  // XDG base directories must be absolute; a relative one is ignored, as
+  // for the sound setup.
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string config_home = config && *config ? config : std::string(home ? home : "") + "/.config";
-  std::ifstream in(config_home + "/user-dirs.dirs");
-  std::string dirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return screenshot_folder(home ? home : "", dirs);
+  const std::string config_home = config && config[0] == '/' ? config : std::string(home) + "/.config";
+  // Read as untrusted input: a FIFO, a device or a huge file there is
+  // passed over, and the usual ~/Pictures is used.
+  std::string dirs;
+  if (read_small_file(config_home + "/user-dirs.dirs", kMaxUserDirsSize, &dirs) != SmallFile::kRead) dirs.clear();
+  return screenshot_folder(home, dirs);
 }

@@ -62,8 +62,43 @@ bool Backend::alloc_window(uintptr_t linear_base, uint32_t, DataWindow* window) 
 
 void Backend::free_window(uint16_t selector) { windows_.erase(selector); }
 
+namespace {
+
+// What read_data_file found, kept once keep_data_files_read() is called.
+struct KeptRead {
+  bool found;
+  std::vector<uint8_t> bytes;
+  std::string where, error;
+};
+bool g_keep_reads = false;
+std::map<std::string, KeptRead>& kept_reads() {
+  static std::map<std::string, KeptRead> reads;
+  return reads;
+}
+
+}  // namespace
+
+void keep_data_files_read() { g_keep_reads = true; }
+
 bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* bytes,
                              std::string* where, std::string* error) {
+  if (!g_keep_reads) return read_data_file_now(name, bytes, where, error);
+  std::string key = name;
+  for (const std::string& dir : data_dirs_) key += '\n' + dir;
+  auto kept = kept_reads().find(key);
+  if (kept == kept_reads().end()) {
+    KeptRead read;
+    read.found = read_data_file_now(name, &read.bytes, &read.where, &read.error);
+    kept = kept_reads().emplace(key, std::move(read)).first;
+  }
+  *bytes = kept->second.bytes;
+  *where = kept->second.where;
+  *error = kept->second.error;
+  return kept->second.found;
+}
+
+bool Backend::read_data_file_now(const std::string& name, std::vector<uint8_t>* bytes,
+                                 std::string* where, std::string* error) {
   for (const std::string& dir : data_dirs_) {
     std::string path = dir + "/" + name;
     // Through the wide-character calls on Windows, so a folder of any name works.
@@ -94,7 +129,8 @@ bool Backend::read_data_file(const std::string& name, std::vector<uint8_t>* byte
       return false;
     }
     if (size > kLargestDataFile) {
-      *error = path + " is too large (" + std::to_string(size) + " bytes)";
+      *error = path + " is too large (" + std::to_string(size) + " bytes; a data file may hold at most " +
+               std::to_string(kLargestDataFile >> 20) + " MB)";
       return false;
     }
     errno = 0;

@@ -14,9 +14,16 @@
 #include "platform/dac.h"
 #include "platform/platform.h"
 
-// The largest data file a memory block can hold (sizes are 32-bit, in whole
-// 4096-byte pages). A larger file is refused before any of it is read.
-inline constexpr uint64_t kLargestDataFile = 0xFFFFF000u;
+// The largest data file the show takes: 16 MB, far above what it needs (the
+// picture is 64,000 bytes, the module under 1 MB) and small enough that any
+// command's memory stays near a run on the built-in files. A larger file is
+// refused from its size, before any of it is read.
+inline constexpr uint64_t kLargestDataFile = 16u << 20;
+
+// From now on each data file is read once and kept for the rest of the
+// process and for the processes it forks: a recording's workers draw the
+// very bytes its parent checked, without reading (or holding) them again.
+void keep_data_files_read();
 
 class Backend {
  public:
@@ -91,6 +98,9 @@ class Backend {
   const std::atomic<int32_t>* clock_ = nullptr;
 
  private:
+  bool read_data_file_now(const std::string& name, std::vector<uint8_t>* bytes, std::string* where,
+                          std::string* error);
+
   std::vector<std::string> data_dirs_;
   std::map<uint32_t, std::unique_ptr<uint8_t[]>> blocks_;
   std::map<uint16_t, uint8_t*> windows_;

@@ -45,6 +45,46 @@ int open_for_reading(const std::string& path) {
 #endif
 }
 
+SmallFile read_small_file(const std::string& path, size_t limit, std::string* text) {
+  text->clear();
+  const int fd = open_for_reading(path);
+  if (fd < 0) return errno == ENOENT ? SmallFile::kMissing : SmallFile::kFailed;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+#ifdef _WIN32
+    _close(fd);
+#else
+    close(fd);
+#endif
+    return SmallFile::kNotRegular;
+  }
+  char buf[4096];
+  bool failed = false;
+  while (text->size() <= limit) {
+#ifdef _WIN32
+    const int n = _read(fd, buf, sizeof buf);
+#else
+    const ssize_t n = read(fd, buf, sizeof buf);
+#endif
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    text->append(buf, static_cast<size_t>(n));
+  }
+  const int saved = errno;
+#ifdef _WIN32
+  _close(fd);
+#else
+  close(fd);
+#endif
+  errno = saved;
+  if (failed) return SmallFile::kFailed;
+  return text->size() > limit ? SmallFile::kTooLarge : SmallFile::kRead;
+}
+
 std::string not_a_directory(const std::string& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(native_path(path), ec);

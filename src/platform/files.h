@@ -23,6 +23,13 @@ size_t last_separator(const std::string& path);
 // Opens for reading without waiting (a FIFO never blocks the open). A
 // descriptor, or -1 with errno.
 int open_for_reading(const std::string& path);
+// How a small file of settings was read by read_small_file.
+enum class SmallFile { kRead, kMissing, kNotRegular, kTooLarge, kFailed };
+// Reads a small file the user may have left anything under: only a regular
+// file is read (a FIFO is not waited on, a device not drained), and only up
+// to `limit` bytes (a larger one is kTooLarge, after reading limit + 1 bytes
+// at most). kMissing and kFailed leave the reason in errno.
+SmallFile read_small_file(const std::string& path, size_t limit, std::string* text);
 // "" when `path` is a directory we can look in, else what it is instead
 // ("does not exist", "is not a directory", the system's reason).
 std::string not_a_directory(const std::string& path);

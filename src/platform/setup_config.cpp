@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -36,6 +34,8 @@ std::string setup_config_path() {
 SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>* warnings) {
   SetupChoice choice;
   int line_number = 0;
+  int unknown = 0, first_unknown_line = 0, last_unknown_line = 0;
+  std::string first_unknown;
   size_t start = 0;
   auto broken = [&](const std::string& why) {
     warnings->push_back("line " + std::to_string(line_number) + ": " + why + kDefaultsNote);
@@ -66,10 +66,22 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
     } else if (key == "audio_device") {
       choice.audio_device = value;
     } else {
-      // A newer version's setting: skipped, the rest still counts.
-      warnings->push_back("line " + std::to_string(line_number) + ": unknown setting '" +
-                          key.substr(0, 64) + "' ignored; the other settings apply");
+      // A newer version's setting: skipped, the rest still counts. Said
+      // once, however many there are.
+      if (unknown++ == 0) {
+        first_unknown_line = line_number;
+        first_unknown = key.substr(0, 64);
+      }
+      last_unknown_line = line_number;
     }
+  }
+  if (unknown == 1) {
+    warnings->push_back("line " + std::to_string(first_unknown_line) + ": unknown setting '" + first_unknown +
+                        "' ignored; the other settings apply");
+  } else if (unknown > 1) {
+    warnings->push_back("lines " + std::to_string(first_unknown_line) + " to " + std::to_string(last_unknown_line) +
+                        ": " + std::to_string(unknown) + " unknown settings ignored (the first is '" + first_unknown +
+                        "'); the other settings apply");
   }
   return choice;
 }
@@ -77,39 +89,20 @@ SetupChoice parse_setup_config(const std::string& text, std::vector<std::string>
 SetupChoice load_setup_config(const std::string& path, std::vector<std::string>* warnings) {
   if (path.empty()) return {};
   // Opening a FIFO put there must not wait for a writer; only a regular
-  // file is read.
-  const int fd = open_for_reading(path);
-  if (fd < 0) {
-    if (errno != ENOENT) warnings->push_back("cannot read " + path + ": " + std::strerror(errno) + kDefaultsNote);
-    return {};
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    warnings->push_back(path + " is not a regular file; not read" + kDefaultsNote);
-    return {};
-  }
+  // file is read, and only so much of it.
   std::string text;
-  char buf[4096];
-  ssize_t n;
-  bool failed = false;
-  while ((n = read(fd, buf, sizeof buf)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed = true;
-      break;
-    }
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > kMaxConfigSize) break;
-  }
-  close(fd);
-  if (failed) {
-    warnings->push_back("cannot read " + path + kDefaultsNote);
-    return {};
-  }
-  if (text.size() > kMaxConfigSize) {
-    warnings->push_back(path + " is larger than " + std::to_string(kMaxConfigSize) + " bytes" + kDefaultsNote);
-    return {};
+  switch (read_small_file(path, kMaxConfigSize, &text)) {
+    case SmallFile::kRead: break;
+    case SmallFile::kMissing: return {};
+    case SmallFile::kNotRegular:
+      warnings->push_back(path + " is not a regular file; not read" + kDefaultsNote);
+      return {};
+    case SmallFile::kTooLarge:
+      warnings->push_back(path + " is larger than " + std::to_string(kMaxConfigSize) + " bytes" + kDefaultsNote);
+      return {};
+    case SmallFile::kFailed:
+      warnings->push_back("cannot read " + path + ": " + std::strerror(errno) + kDefaultsNote);
+      return {};
   }
   std::vector<std::string> problems;
   SetupChoice choice = parse_setup_config(text, &problems);

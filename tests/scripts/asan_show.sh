@@ -3,7 +3,8 @@
 # "asan" preset, in BINARY_DIR/asan): the whole offline show with every frame
 # written, whole shows on pictures that no scene expects, the start-up
 # failures, frames and record stopped by signals, refused outputs and the
-# earlier run's frames cleaned, and a short live show on SDL's dummy video
+# earlier run's frames cleaned, closed standard streams, a user-dirs.dirs that
+# is a FIFO, no writer thread, data files past their bound, and a short live show on SDL's dummy video
 # and audio drivers (leaks checked at exit). Any report fails the run.
 # usage: asan_show.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
@@ -96,5 +97,53 @@ if command -v ffmpeg > /dev/null; then
   stop_after "record stopped by SIGHUP" HUP 4 129 "$exe" record "$work/stopped/show.mp4" --size 320x240
   [[ -z $(find "$work/stopped" -name '.*part*') ]] || { echo "FAIL: temporaries left after the stops"; failed=1; }
 fi
+# Started with standard streams closed: the frame list is the same bytes.
+# The sanitizers write to files here, as stderr may be closed.
+"$exe" -v frames "$work/streams-open" --to 5 > /dev/null 2>&1
+for closing in "2>&-" "1>&- 2>&-" "0<&- 1>&- 2>&-"; do
+  set +e
+  ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$work/closed-report UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$work/closed-report \
+    sh -c "exec \"\$0\" -v frames \"\$1\" --to 5 $closing" "$exe" "$work/streams-closed" > /dev/null 2>&1
+  code=$?
+  set -e
+  cat "$work"/closed-report* > "$work/err" 2> /dev/null || : > "$work/err"
+  rm -f "$work"/closed-report*
+  judge "frames -v with $closing" "$code" 0
+  cmp -s "$work/streams-open/frames.csv" "$work/streams-closed/frames.csv" ||
+    { echo "FAIL: frames -v with $closing: frames.csv differs"; failed=1; }
+done
+# user-dirs.dirs a FIFO, a link to /dev/zero: never waited on, never drained.
+mkdir -p "$work/config"
+mkfifo "$work/config/user-dirs.dirs"
+run "--version with user-dirs.dirs a FIFO" 0 env XDG_CONFIG_HOME="$work/config" timeout 20 "$exe" --version
+run "--help with user-dirs.dirs a FIFO" 0 env XDG_CONFIG_HOME="$work/config" timeout 20 "$exe" --help
+rm "$work/config/user-dirs.dirs"; ln -s /dev/zero "$work/config/user-dirs.dirs"
+run "--help with user-dirs.dirs a link to /dev/zero" 0 env XDG_CONFIG_HOME="$work/config" timeout 20 "$exe" --help
+rm "$work/config/user-dirs.dirs"
+# No writer thread can start (a pids limit of one: the process itself), where
+# a pids cgroup can be made.
+cgroup=/sys/fs/cgroup/pids/moonlark-asan-$$
+if mkdir "$cgroup" 2> /dev/null; then
+  # With a limit of one, the leak checker cannot start its own thread at
+  # exit either: that run is checked for memory errors only.
+  for limit in 1 2; do
+    echo "$limit" > "$cgroup/pids.max"
+    leaks=$((limit > 1))
+    run "frames with $((limit - 1)) writer thread(s) allowed" 0 env ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
+      sh -c 'echo $$ > "$0/cgroup.procs"; exec "$1" frames "$2" --to 40' "$cgroup" "$exe" "$work/no-threads"
+    grep -q "writer threads could start" "$work/err" || { echo "FAIL: no note of the writer threads"; failed=1; }
+  done
+  rmdir "$cgroup" 2> /dev/null || true
+else
+  echo "no pids cgroup can be made here: the run without writer threads is skipped"
+fi
+# Data files past the bound, refused from their size; one at the bound loads.
+mkdir -p "$work/large"
+truncate -s 1G "$work/large/ember.cmp"
+run "ember.cmp of 1 GB, refused" 1 "$exe" --data-dir "$work/large" frames "$work/frames" --to 0
+truncate -s 16M "$work/large/ember.cmp"
+run "ember.cmp of 16 MB" 0 "$exe" --data-dir "$work/large" frames "$work/frames" --to 0
+truncate -s 1G "$work/large/moonlark.xm"
+run "moonlark.xm of 1 GB, refused: silent" 0 "$exe" --data-dir "$work/large" frames "$work/frames" --to 0
 run "live end card on dummy drivers" 0 env XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$exe" --start end_card
 exit $failed

@@ -16,7 +16,7 @@ a process group of its own, and checks:
     the native frame of their target byte for byte; a pause holds one frame
     for a second, suspends the sound's AudioContext and writes the time into
     the address; the sound plays through an audio worklet without console
-    warnings; a malformed ?t= is refused;
+    warnings; a malformed ?t= is refused, and so is a parameter longer than 64 characters;
   - the canvas is a whole multiple of 320x200 filled nearest-neighbour
     (?filter=nearest: 320x200 itself);
   - an unknown scene is reported on the page;
@@ -123,9 +123,39 @@ def png_to_rgba(path):
 
 
 # --- a static server for the page ----------------------------------------------------------
+class _FirstLineThen:
+    """A request stream whose first line is given, the rest read from `rest`."""
+    def __init__(self, first, rest):
+        self.first, self.rest = first, rest
+
+    def readline(self, limit=-1):
+        if self.first:
+            line, self.first = self.first, b''
+            return line
+        return self.rest.readline(limit)
+
+    def __getattr__(self, name):
+        return getattr(self.rest, name)
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    # The page reads its query in the browser; the server serves files and
+    # never needs it. It is dropped from the request line, so the addresses
+    # of millions of characters tried on the page are served (the standard
+    # library refuses a request line over 64 KB).
+    def handle_one_request(self):
+        raw = getattr(self, 'raw_stream', None) or self.rfile
+        self.raw_stream = raw
+        line = raw.readline(4 << 20)
+        parts = line.split(b' ')
+        if len(parts) == 3:
+            parts[1] = parts[1].split(b'?')[0]
+            line = b' '.join(parts)
+        self.rfile = _FirstLineThen(line, raw)
+        super().handle_one_request()
 
 
 def serve(directory, handler_class=QuietHandler):
@@ -582,7 +612,9 @@ def test_unknown_scene(driver, base):
 def test_frame_numbers(driver, base):
     # ?frame= is read as the command line reads it: decimal as written
     # (JavaScript's Number() would take 0x10 as 16 and 1e3 as 1000).
-    for value, shown in (('0x10', None), ('1e300', None), ('-1', None), (' 5', None), ('000150', 150), ('2s', 140)):
+    # 9447 is one past the last frame (9446): refused, not run to no end.
+    for value, shown in (('0x10', None), ('1e300', None), ('-1', None), (' 5', None), ('9447', None),
+                         ('000150', 150), ('2s', 140)):
         page = '?offline&frame=' + urllib.parse.quote(value)
         driver.go(base + page)
         driver.wait_for("return window.moonlark && ['done', 'failed'].includes(window.moonlark.state)",
@@ -593,6 +625,26 @@ def test_frame_numbers(driver, base):
         else:
             check(status['state'] == 'done' and status['shownFrame'] == shown,
                   page + ': shows frame %d (%s)' % (shown, status))
+
+
+def test_long_parameters(driver, base):
+    # A parameter longer than 64 characters is refused by the page with its
+    # message, before it reaches the module (whose stack would not hold
+    # 270,000 or 2,000,000 of them); 64 characters are read as usual.
+    for name, length in (('t', 65), ('t', 270000), ('frame', 2000000), ('start', 270000)):
+        page = '?offline&%s=%s' % (name, '0' * length) if name == 'frame' else '?%s=%s' % (name, '0' * length)
+        driver.go(base + page)
+        driver.wait_for("return window.moonlark && ['ready', 'failed', 'done'].includes(window.moonlark.state)",
+                        60, '?%s= of %d characters refused' % (name, length))
+        status = driver.js(STATUS)
+        text = driver.js("return document.getElementById('start').innerText")
+        check(status['state'] == 'failed' and ('?%s= is too long (%d characters; at most 64)' % (name, length)) in text,
+              '?%s= of %d characters: refused with its message (%s, %r)' % (name, length, status['state'], text[:120]))
+    page = '?t=' + '0' * 63 + '1'
+    driver.go(base + page)
+    driver.wait_for("return window.moonlark && ['ready', 'failed'].includes(window.moonlark.state)", 60,
+                    '?t= of 64 characters')
+    check(driver.js(STATUS)['state'] == 'ready', '?t= of 64 characters (1 s) is read as a time')
 
 
 def main():
@@ -611,6 +663,7 @@ def main():
         check(ticks >= 1777, '?start=warp_scene: the clock starts at the scene (%d)' % ticks)
         test_unknown_scene(driver, base)
         test_frame_numbers(driver, base)
+        test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         test_sound_pause(driver, base, exe, work_dir)
         test_offline_frames(driver, base, exe, work_dir)

@@ -103,10 +103,15 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                  "Start at a scene (title_cards ... end_card) or a time (65.25, 1:05), with the "
                  "music there (default: the beginning)");
   app.add_flag("--paused", cl->show.live.paused, "Start paused on the first frame (default: playing)");
-  cl->show.live.screenshot_dir = default_screenshot_folder();
-  app.add_option("--screenshot-dir", cl->show.live.screenshot_dir,
-                 "Where F12 saves screenshots, made if missing (default: the pictures folder's "
-                 "moonlark folder, " + cl->show.live.screenshot_dir + ")");
+  // Found when F12 is pressed (or the help names it), not at every start.
+  cl->show.live.default_screenshot_dir = default_screenshot_folder;
+  CLI::Option* screenshot_dir = app.add_option("--screenshot-dir", cl->show.live.screenshot_dir);
+  auto describe_screenshot_dir = [&] {
+    std::string why;
+    const std::string folder = default_screenshot_folder(&why);
+    screenshot_dir->description("Where F12 saves screenshots, made if missing (default: the pictures folder's "
+                                "moonlark folder, " + (folder.empty() ? why : folder) + ")");
+  };
   app.add_flag("--loop", cl->show.loop, "Play the show again and again until Escape (default: once)");
 
   CLI::App* frames_cmd = add_frames_command(app, &cl->frames);
@@ -129,6 +134,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    describe_screenshot_dir();
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);

@@ -17,6 +17,7 @@
 #include "app/record/record_sound.h"
 #include "app/record/record_video.h"
 #include "app/stop_signals.h"
+#include "platform/backend.h"
 #include "platform/io/output_file.h"
 #include "platform/process.h"
 
@@ -45,6 +46,9 @@ int record_show(const RecordOptions& options) {
   if (!out.create(options.file, options.no_clobber ? Replace::kRefused : Replace::kAllowed, &error))
     return fail(options, error);
   out.set_durable(true);
+  // Every run of the show (the first frame, the sound, each segment's
+  // worker) takes the data files as the first one read them.
+  keep_data_files_read();
   int code = 0;
   bool ok;
   if (sound_only) {

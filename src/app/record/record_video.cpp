@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -184,8 +185,16 @@ bool run_workers(const RecordOptions& options, const RecordPlan& plan, int64_t e
     if (pid == 0) {
       close(fds[0]);
       if (!end_with_parent(parent)) _exit(128 + SIGTERM);
-      if (job == kSoundJob) run_sound_job(options, plan, files, fds[1]);
-      run_worker(options, plan, files, job, threads, fds[1]);
+      // A failure must not unwind into the parent's frames, which this
+      // process has copies of (their destructors would remove the parent's
+      // temporaries): the job ends here, and the parent reports it.
+      try {
+        if (job == kSoundJob) run_sound_job(options, plan, files, fds[1]);
+        run_worker(options, plan, files, job, threads, fds[1]);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "moonlark: record: stopped by an internal failure: %s\n", e.what());
+      }
+      _exit(1);
     }
     if (pid < 0) {
       failure = std::string("cannot start a worker process: ") + std::strerror(errno);

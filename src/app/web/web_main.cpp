@@ -22,12 +22,19 @@ WebBackend* live_backend = nullptr;
 // The page's frames between two turns it gets while an offline show runs.
 constexpr int64_t kOfflineFramesPerTurn = 200;
 
+// The longest text an entry point takes (a scene's name, a time, a frame
+// number are far shorter). The page refuses a longer parameter before it
+// calls us; one that comes all the same is refused here, never read further.
+constexpr size_t kLongestText = 64;
+bool too_long(const char* text) { return !text || strnlen(text, kLongestText + 1) > kLongestText; }
+
 }  // namespace
 
 extern "C" {
 
 // 1 if `scene` is a scene the show can start at.
 EMSCRIPTEN_KEEPALIVE int moonlark_has_scene(const char* scene) {
+  if (too_long(scene)) return 0;
   ShowStart start;
   return find_show_start(scene, &start) ? 1 : 0;
 }
@@ -35,6 +42,7 @@ EMSCRIPTEN_KEEPALIVE int moonlark_has_scene(const char* scene) {
 // The tick (= frame of a whole offline show) at which a scene begins; -1 if
 // it is not a scene.
 EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
+  if (too_long(scene)) return -1;
   ShowStart start;
   return find_show_start(scene, &start) ? start.ticks : -1;
 }
@@ -43,6 +51,7 @@ EMSCRIPTEN_KEEPALIVE int moonlark_scene_entry(const char* scene) {
 // (driver/position_text.h: a frame number, 12.5s, 1:05 or a scene): its frame,
 // or -1 when it is not a position, -2 before the start, -3 past the end.
 EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
+  if (too_long(text)) return -1;
   int64_t frame = 0;
   if (!read_show_position(text, BareNumber::kFrame, false, &frame).empty()) return -1;
   if (frame < 0) return -2;
@@ -56,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
 // unknown scene.
 EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_frame, int paused) {
   ShowStart start;
-  if (!find_show_start(scene, &start)) return -1;
+  if (too_long(scene) || !find_show_start(scene, &start)) return -1;
   if (seek_frame >= 0) start.seek_frame = seek_frame;
   WebBackend backend(sound != 0);
   backend.set_paused(paused != 0);
@@ -70,6 +79,7 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_fr
 // (driver/position_text.h): seconds (65.25), m:ss (1:05), 12.5s or a scene.
 // Its frame, -1 when it is not a time, -2 before the start, -3 past the end.
 EMSCRIPTEN_KEEPALIVE int moonlark_time_at(const char* text) {
+  if (too_long(text)) return -1;
   int64_t frame = 0;
   if (!read_show_position(text, BareNumber::kSeconds, false, &frame).empty()) return -1;
   if (frame < 0) return -2;
@@ -94,11 +104,13 @@ EMSCRIPTEN_KEEPALIVE const char* moonlark_format_time(int frame) {
 // Runs the show from `scene` on the offline clock (one tick per frame, no
 // sound) and shows frame `frame`, numbered as in a whole offline show (the
 // scene's first frame has the number of its entry tick). Returns the exit
-// code, -1 for an unknown scene, -2 for a frame before the scene.
+// code, -1 for an unknown scene, -2 for a frame before the scene, -3 for one
+// past the show's end (which would never be shown).
 EMSCRIPTEN_KEEPALIVE int moonlark_play_offline(const char* scene, int frame) {
   ShowStart start;
-  if (!find_show_start(scene, &start)) return -1;
+  if (too_long(scene) || !find_show_start(scene, &start)) return -1;
   if (frame < start.ticks) return -2;
+  if (frame >= kShowFrames) return -3;
   const int64_t local = frame - start.ticks;
   OfflineBackend backend;
   backend.set_quiet(true);

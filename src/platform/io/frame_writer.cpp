@@ -3,15 +3,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "platform/backend.h"
 #include "platform/io/png_writer.h"
 #include "platform/io/whole_file.h"
+#include "platform/messages.h"
 
-FrameWriter::FrameWriter(std::string dir, Replace replace, int threads) : dir_(std::move(dir)), replace_(replace) {
+FrameWriter::FrameWriter(std::string dir, Replace replace, int threads, const ThreadStarter& start)
+    : dir_(std::move(dir)), replace_(replace) {
   if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
-  capacity_ = static_cast<size_t>(threads) * 4;
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  std::string why;
+  for (int i = 0; i < threads; ++i) {
+    try {
+      threads_.push_back(start ? start([this] { work(); }) : std::thread([this] { work(); }));
+    } catch (const std::system_error& e) {
+      why = e.what();
+      break;
+    }
+  }
+  const int started = static_cast<int>(threads_.size());
+  if (started < threads)
+    print_note("frames: %d of %d writer threads could start (%s)%s", started, threads, why.c_str(),
+               started == 0 ? "; the frames are written between drawing them" : "");
+  capacity_ = static_cast<size_t>(std::max(1, started)) * 4;
 }
 
 FrameWriter::~FrameWriter() { finish(); }
@@ -30,6 +45,12 @@ bool FrameWriter::add(int64_t index, const uint8_t* screen, const Dac& dac) {
   if (failed_index_ >= 0) return false;
   if (first_ < 0) first_ = index;
   done_.resize(static_cast<size_t>(index - first_ + 1), 0);
+  if (threads_.empty()) {
+    lock.unlock();
+    write_job(job);
+    lock.lock();
+    return failed_index_ < 0;
+  }
   queue_.push_back(std::move(job));
   queued_.notify_one();
   return true;
@@ -45,22 +66,28 @@ void FrameWriter::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
       taken_.notify_one();
-      if (failed_index_ >= 0) continue;  // after a failure the rest is dropped
+      // After a failure the later frames are dropped; an earlier one still
+      // queued is written, so the failure named is the earliest.
+      if (failed_index_ >= 0 && job.index > failed_index_) continue;
     }
-    Dac dac;
-    std::memcpy(dac.colours.data(), job.dac.data(), job.dac.size());
-    std::string error;
-    const bool ok =
-        write_output_file(frame_path(dir_, job.index), encode_indexed_png(job.screen.data(), dac), replace_, &error);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ok) {
-      done_[static_cast<size_t>(job.index - first_)] = 1;
-      ++written_;
-    } else if (failed_index_ < 0 || job.index < failed_index_) {
-      failed_index_ = job.index;
-      error_ = error;
-      taken_.notify_all();
-    }
+    write_job(job);
+  }
+}
+
+void FrameWriter::write_job(const Job& job) {
+  Dac dac;
+  std::memcpy(dac.colours.data(), job.dac.data(), job.dac.size());
+  std::string error;
+  const bool ok =
+      write_output_file(frame_path(dir_, job.index), encode_indexed_png(job.screen.data(), dac), replace_, &error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ok) {
+    done_[static_cast<size_t>(job.index - first_)] = 1;
+    ++written_;
+  } else if (failed_index_ < 0 || job.index < failed_index_) {
+    failed_index_ = job.index;
+    error_ = error;
+    taken_.notify_all();
   }
 }
 

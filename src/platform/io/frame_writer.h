@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +21,15 @@ struct Dac;
 
 class FrameWriter {
  public:
-  // `threads` 0: one per core but the one the show runs on.
-  FrameWriter(std::string dir, Replace replace, int threads = 0);
+  // Starts a thread that runs the given routine (std::thread by default; a
+  // test gives one that fails). May throw std::system_error, as std::thread does.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+  // `threads` 0: one per core but the one the show runs on. Threads that
+  // cannot start (a process limit, no memory for a stack) are done without,
+  // with a note; with none at all the frames are written by add() itself.
+  // The files are the same either way.
+  FrameWriter(std::string dir, Replace replace, int threads = 0, const ThreadStarter& start = {});
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -48,6 +56,8 @@ class FrameWriter {
     std::vector<uint8_t> dac;     // 768 bytes
   };
   void work();
+  // Encodes and writes one frame and records how it went (mutex_ not held).
+  void write_job(const Job& job);
 
   const std::string dir_;
   const Replace replace_;

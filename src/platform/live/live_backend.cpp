@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -172,9 +173,11 @@ void LiveBackend::save_screenshot() {
   std::memcpy(dac.colours.data(), shot.dac, sizeof shot.dac);
   std::string error;
   std::vector<std::string> names;
+  std::string dir = options_.screenshot_dir;
+  if (dir.empty()) dir = options_.default_screenshot_dir ? options_.default_screenshot_dir(&error) : ".";
   // The folder and its parents are made when missing, as the user may name one.
-  if (make_parent_directories(options_.screenshot_dir + "/.", &error))
-    names = write_screenshot(options_.screenshot_dir, shot.pixels, dac, std::time(nullptr), &error);
+  if (!dir.empty() && make_parent_directories(dir + "/.", &error))
+    names = write_screenshot(dir, shot.pixels, dac, std::time(nullptr), &error);
   // The overlay says where the shot went (or why it did not).
   if (names.size() == 2) {
     const bool printed = std::printf("screenshot: %s %s\n", names[0].c_str(), names[1].c_str()) > 0 &&
@@ -374,6 +377,11 @@ int LiveBackend::run(const std::function<int()>& demo) {
       exit_code = demo();
     } catch (const ProgramExit& e) {
       exit_code = e.code;
+    } catch (const std::exception& e) {
+      // Nothing may end the process from this thread: reported, and the
+      // window closes as after a failed start.
+      std::fprintf(stderr, "moonlark: stopped by an internal failure: %s\n", e.what());
+      exit_code = 1;
     }
     // SDL keeps per-thread state (its error text) for threads it did not
     // create; this one ends here, so that state goes with it.

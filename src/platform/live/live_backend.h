@@ -30,7 +30,10 @@ struct LiveOptions {
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool paused = false;       // start paused on the first frame
-  std::string screenshot_dir = ".";  // where F12 writes (made if missing)
+  std::string screenshot_dir;  // where F12 writes (made if missing); empty: the default folder
+  // The default folder, found when the first screenshot is saved; empty with
+  // the reason when there is none.
+  std::function<std::string(std::string* why)> default_screenshot_dir;
 };
 
 class LiveBackend : public Backend {

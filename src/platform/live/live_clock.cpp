@@ -11,7 +11,13 @@ constexpr auto kRetraceLength = std::chrono::microseconds(1200);
 }  // namespace
 
 LiveClock::LiveClock(const LiveAudio& audio)
-    : audio_(audio),
+    : LiveClock([&audio](Clock::time_point now) -> std::optional<double> {
+        if (!audio.clock_running()) return std::nullopt;
+        return audio.played_ticks(now);
+      }) {}
+
+LiveClock::LiveClock(PlaybackPosition position)
+    : position_(std::move(position)),
       period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kTicksPerSecond))),
       origin_(Clock::now()) {}
 
@@ -35,11 +41,6 @@ void LiveClock::hold_to_one_frame_per_period() {
     now_period = period_index(Clock::now());
   }
   last_frame_period_ = now_period;
-}
-
-double LiveClock::ticks_due(Clock::time_point now) const {
-  if (audio_.clock_running()) return audio_.played_ticks(now);
-  return std::chrono::duration<double>(now - origin_).count() * kTicksPerSecond;
 }
 
 void LiveClock::start(TimerRoutine routine) {
@@ -83,8 +84,11 @@ void LiveClock::timer_loop() {
     // caught up, never slowed. With sound, a tick is due once the playback
     // position is nearer to it than to the one before.
     Clock::time_point now = Clock::now();
-    double position = ticks_due(now);
-    bool audio = audio_.clock_running();
+    const std::optional<double> played = position_(now);
+    const bool audio = played.has_value();
+    // Ticks due by now: from the playback position when the music plays,
+    // from the wall clock otherwise.
+    const double position = audio ? *played : std::chrono::duration<double>(now - origin_).count() * kTicksPerSecond;
     int64_t due = static_cast<int64_t>(std::floor(audio ? position + 0.5 : position));
     while (ticks_fired_.load() < due) {
       routine_();

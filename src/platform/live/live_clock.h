@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/live/live_audio.h"
@@ -19,7 +21,14 @@ class LiveClock {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Where the music's playback has got to by a moment, in ticks (fractional),
+  // or nothing while no music plays (the clock then follows the wall clock).
+  using PlaybackPosition = std::function<std::optional<double>(Clock::time_point now)>;
+
+  // Follows `audio` while its music plays.
   explicit LiveClock(const LiveAudio& audio);
+  // Follows `position` (a test gives a known one).
+  explicit LiveClock(PlaybackPosition position);
   ~LiveClock() { stop(); }
   LiveClock(const LiveClock&) = delete;
   LiveClock& operator=(const LiveClock&) = delete;
@@ -48,12 +57,10 @@ class LiveClock {
  private:
   int64_t period_index(Clock::time_point t) const;
   Clock::time_point period_start(int64_t index) const;
-  // Ticks due by now: from the audio playback position when the music plays,
-  // from the wall clock otherwise. Fractional.
-  double ticks_due(Clock::time_point now) const;
+
   void timer_loop();
 
-  const LiveAudio& audio_;
+  const PlaybackPosition position_;
   Clock::duration period_;
   Clock::time_point origin_;
   int64_t last_frame_period_ = -1;
