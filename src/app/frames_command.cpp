@@ -10,6 +10,7 @@
 #include "app/record/record_options.h"
 #include "app/show_runner.h"
 #include "app/stop_signals.h"
+#include "app/view_picture.h"
 #include "driver/position_text.h"
 #include "driver/timeline.h"
 #include "platform/io/frame_writer.h"
@@ -33,11 +34,17 @@ CLI::App* add_frames_command(CLI::App& app, FramesOptions* options) {
   cmd->add_flag("-n,--no-clobber", options->no_clobber, "Replace no existing file (default: replace)");
   cmd->add_flag("--clean", options->clean,
                 "First remove an earlier run's frames (NNNNNN.png and frames.csv, nothing else)");
+  cmd->add_option("--view", options->view,
+                  "Write this \"how it's made\" view (grid, heights, wire, palette, ...) as RGB pictures, "
+                  "for the frames whose scene has it")
+      ->type_name("NAME");
+  cmd->add_option("--size", options->size_text, "The view pictures' size (default: 1280x960)")->type_name("WxH");
   return cmd;
 }
 
 std::string frames_usage() {
-  return "usage: moonlark frames DIR [--from POS] [--to POS] [-n] [--clean]; see moonlark frames --help";
+  return "usage: moonlark frames DIR [--from POS] [--to POS] [-n] [--clean] [--view NAME [--size WxH]]; "
+         "see moonlark frames --help";
 }
 
 std::string check_frames_options(FramesOptions* options) {
@@ -45,6 +52,10 @@ std::string check_frames_options(FramesOptions* options) {
   std::string error =
       read_show_span(options->from_text, options->to_text, BareNumber::kFrame, SpanEnd::kLast, &span);
   if (!error.empty()) return error;
+  if (!options->view.empty()) {
+    if (error = check_view_name(options->view); !error.empty()) return error;
+    if (error = parse_size(options->size_text, &options->width, &options->height); !error.empty()) return error;
+  }
   options->from = span.first;
   options->to = span.end == kShowFrames ? -1 : span.end - 1;
   return "";
@@ -110,7 +121,19 @@ int write_frames(const FramesOptions& options) {
   bool failed = false;
   backend.on_frame = [&](const OfflineFrame& frame) {
     if (failed || stop_requested() || frame.index < options.from || frame.index > last) return;
-    if (!writer.add(frame.index, frame.screen, *frame.dac)) {
+    if (!options.view.empty()) {
+      // Drawn now, while the scene's state is this frame's; encoded on the
+      // writer's threads.
+      std::vector<uint8_t> rgb;
+      if (!draw_view_picture(frame, options.view, options.width, options.height, &rgb)) {
+        bar.update(frame.index - options.from + 1);  // no such view in this scene: nothing written
+        return;
+      }
+      if (!writer.add_rgb(frame.index, std::move(rgb), options.width, options.height)) {
+        failed = true;
+        return;
+      }
+    } else if (!writer.add(frame.index, frame.screen, *frame.dac)) {
       failed = true;
       return;
     }

@@ -17,6 +17,11 @@ struct FramesOptions {
   std::string data_dir;
   bool no_clobber = false;  // replace no file
   bool clean = false;       // remove an earlier run's NNNNNN.png and frames.csv first
+  // --view NAME: the view's RGB pictures at --size, for the frames whose
+  // scene has it, instead of the plain frames. Empty: the plain frames.
+  std::string view;
+  std::string size_text = "1280x960";
+  int width = 1280, height = 960;
 };
 
 // Adds `frames DIR [--from POS] [--to POS]`, filling `options`.

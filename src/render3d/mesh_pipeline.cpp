@@ -99,6 +99,8 @@ void draw_mesh_sorted(const poly_mesh& mesh) {
   }
 }
 
+const visible_face_list& sorted_faces_drawn() { return frame_faces; }
+
 void draw_mesh_unsorted(const poly_mesh& mesh) {
   shade_vertices(mesh);
   for (int f = 0; f < mesh.face_count; ++f) {

@@ -36,6 +36,9 @@ bool sort_faces_far_first_sse2(visible_face_list& list);
 // screen points. Sorted: visible faces far to near (for a non-convex mesh).
 // Unsorted: visible faces in stored order (enough for a convex one).
 void draw_mesh_sorted(const poly_mesh& mesh);
+// The visible faces the last draw_mesh_sorted filled, in the order it filled
+// them: its own work list, kept until the next call (the views read it).
+const visible_face_list& sorted_faces_drawn();
 void draw_mesh_unsorted(const poly_mesh& mesh);
 
 // Moves a mesh's model into camera space with the object's matrices and

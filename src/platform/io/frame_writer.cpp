@@ -38,8 +38,16 @@ std::string FrameWriter::frame_path(const std::string& dir, int64_t index) {
 }
 
 bool FrameWriter::add(int64_t index, const uint8_t* screen, const Dac& dac) {
-  Job job{index, std::vector<uint8_t>(screen, screen + 64000),
-          std::vector<uint8_t>(dac.colours.begin(), dac.colours.end())};
+  return queue(Job{index, std::vector<uint8_t>(screen, screen + 64000),
+                   std::vector<uint8_t>(dac.colours.begin(), dac.colours.end())});
+}
+
+bool FrameWriter::add_rgb(int64_t index, std::vector<uint8_t> rgb, int width, int height) {
+  return queue(Job{index, std::move(rgb), {}, width, height});
+}
+
+bool FrameWriter::queue(Job job) {
+  const int64_t index = job.index;
   std::unique_lock<std::mutex> lock(mutex_);
   taken_.wait(lock, [this] { return queue_.size() < capacity_ || failed_index_ >= 0; });
   if (failed_index_ >= 0) return false;
@@ -75,11 +83,16 @@ void FrameWriter::work() {
 }
 
 void FrameWriter::write_job(const Job& job) {
-  Dac dac;
-  std::memcpy(dac.colours.data(), job.dac.data(), job.dac.size());
+  std::vector<uint8_t> png;
+  if (job.width > 0) {
+    png = encode_rgb_png(job.screen.data(), job.width, job.height);
+  } else {
+    Dac dac;
+    std::memcpy(dac.colours.data(), job.dac.data(), job.dac.size());
+    png = encode_indexed_png(job.screen.data(), dac);
+  }
   std::string error;
-  const bool ok =
-      write_output_file(frame_path(dir_, job.index), encode_indexed_png(job.screen.data(), dac), replace_, &error);
+  const bool ok = write_output_file(frame_path(dir_, job.index), png, replace_, &error);
   std::lock_guard<std::mutex> lock(mutex_);
   if (ok) {
     done_[static_cast<size_t>(job.index - first_)] = 1;

@@ -37,6 +37,9 @@ class FrameWriter {
   // Queues frame `index` (frames come in increasing order); waits while the
   // queue is full. False once a frame could not be written.
   bool add(int64_t index, const uint8_t* screen, const Dac& dac);
+  // The same for an RGB picture (width x height x 3 bytes), written as a
+  // 24-bit PNG; the bytes are taken over.
+  bool add_rgb(int64_t index, std::vector<uint8_t> rgb, int width, int height);
   // Waits until every queued frame is written (or dropped after a failure)
   // and the threads have ended. True if every frame was written.
   bool finish();
@@ -52,9 +55,11 @@ class FrameWriter {
  private:
   struct Job {
     int64_t index;
-    std::vector<uint8_t> screen;  // 64000 bytes
+    std::vector<uint8_t> screen;  // 64000 bytes, or the RGB picture
     std::vector<uint8_t> dac;     // 768 bytes
+    int width = 0, height = 0;    // an RGB picture's size; 0: an indexed frame
   };
+  bool queue(Job job);
   void work();
   // Encodes and writes one frame and records how it went (mutex_ not held).
   void write_job(const Job& job);

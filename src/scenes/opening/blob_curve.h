@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "scenes/opening/blob_constants.h"
+
 inline constexpr int kCurvePoints = 800;
 inline constexpr int32_t kBlobEndTick = 1776;
 
@@ -33,6 +35,11 @@ void rotate_points(int32_t t_angle);
 // saturating at 63. A sprite that would cross a frame edge is dropped whole.
 // Relies on back_buffer holding values 0..63 only, as the stamps leave it.
 void stamp_sprite(int32_t x, int32_t y);
+// Whether a sprite with its top-left corner at (x, y) lies inside the frame
+// and so is stamped (corners 0..307, 0..187); the others are dropped whole.
+inline bool sprite_corner_inside(int32_t x, int32_t y) {
+  return x >= 0 && y >= 0 && x <= blob::kMaxCornerX && y <= blob::kMaxCornerY;
+}
 // Rows 1..198 of screen from back_buffer: a 4-tap average, one step darker.
 // Relies on back_buffer values 0..63.
 void smooth_to_screen();

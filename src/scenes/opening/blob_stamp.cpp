@@ -60,7 +60,7 @@ void smooth_span(const uint8_t* __restrict in, uint8_t* __restrict out, int n) {
 // stamp_sprite's body, inlined into the frame's loop over the points so the
 // sprite's rows stay in registers from one stamp to the next.
 [[gnu::always_inline]] inline void stamp_at(int32_t x, int32_t y) {
-  if (x < 0 || y < 0 || x > kMaxCornerX || y > kMaxCornerY) return;
+  if (!sprite_corner_inside(x, y)) return;
   uint8_t* const frame = back_buffer;
   if (x <= kMaxWideCornerX) {
     // Rows a screen width apart, all thirteen written out: no table look-up

@@ -1,0 +1,17 @@
+// A frame's "how it's made" view as an RGB picture, for `frames --view` and
+// `record --view`: drawn from the scene's state while the frame is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OfflineFrame;
+
+// Draws the view `name` of the frame's scene into `rgb` (width x height x 3
+// bytes, resized): the view fills the largest 4:3 rectangle, centred, black
+// around it. False, drawing nothing, when the frame's scene has no such view.
+bool draw_view_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
+                       std::vector<uint8_t>* rgb);
+// "" when `name` is a view of some scene, else the usage error, naming them.
+std::string check_view_name(const std::string& name);

@@ -1,0 +1,252 @@
+#include "scenes/draw_kit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The ramp's anchors, evenly spaced over its 256 steps.
+constexpr Rgb kRampAnchors[] = {
+    {10, 10, 70}, {20, 70, 200}, {0, 190, 220}, {40, 200, 90}, {240, 220, 40}, {250, 120, 20}, {220, 30, 30},
+};
+constexpr int kAnchorCount = sizeof(kRampAnchors) / sizeof(kRampAnchors[0]);
+
+constexpr std::array<Rgb, 256> make_ramp() {
+  std::array<Rgb, 256> ramp{};
+  for (int s = 0; s < 256; ++s) {
+    // Integer interpolation, so the table is the same whatever the compiler.
+    const int scaled = s * (kAnchorCount - 1);
+    const int a = scaled / 255, f = scaled % 255;
+    const Rgb lo = kRampAnchors[a], hi = kRampAnchors[a + (f > 0 ? 1 : 0)];
+    auto mix = [&](int l, int h) { return static_cast<uint8_t>((l * (255 - f) + h * f + 127) / 255); };
+    ramp[s] = {mix(lo.r, hi.r), mix(lo.g, hi.g), mix(lo.b, hi.b)};
+  }
+  return ramp;
+}
+constexpr std::array<Rgb, 256> kRamp = make_ramp();
+
+}  // namespace
+
+FieldMap field_map(const ViewRect& rect, int field_width, int field_height) {
+  return {static_cast<double>(rect.x), static_cast<double>(rect.y), static_cast<double>(rect.width) / field_width,
+          static_cast<double>(rect.height) / field_height};
+}
+
+ViewRect whole_canvas(const ViewCanvas& canvas) { return {0, 0, canvas.width, canvas.height}; }
+
+void put_pixel(ViewCanvas& canvas, int x, int y, Rgb colour) {
+  if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+  uint8_t* p = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x) * 3;
+  p[0] = colour.r;
+  p[1] = colour.g;
+  p[2] = colour.b;
+}
+
+Rgb pixel_at(const ViewCanvas& canvas, int x, int y) {
+  const uint8_t* p = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+void fill_rect(ViewCanvas& canvas, const ViewRect& rect, Rgb colour) {
+  const int x0 = std::max(rect.x, 0), x1 = std::min(rect.x + rect.width, canvas.width);
+  const int y0 = std::max(rect.y, 0), y1 = std::min(rect.y + rect.height, canvas.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  uint8_t* first = canvas.rgb + (static_cast<int64_t>(y0) * canvas.width + x0) * 3;
+  for (int x = 0; x < x1 - x0; ++x) {
+    first[x * 3] = colour.r;
+    first[x * 3 + 1] = colour.g;
+    first[x * 3 + 2] = colour.b;
+  }
+  for (int y = y0 + 1; y < y1; ++y)
+    std::memcpy(canvas.rgb + (static_cast<int64_t>(y) * canvas.width + x0) * 3, first, static_cast<size_t>(x1 - x0) * 3);
+}
+
+void start_field_walk(const ViewCanvas& canvas, const ViewRect& rect, int field_width, FieldWalk* walk) {
+  walk->x0 = std::max(rect.x, 0);
+  walk->x1 = std::min({rect.x + rect.width, canvas.width, walk->x0 + 8192});
+  walk->y0 = std::max(rect.y, 0);
+  walk->y1 = std::min(rect.y + rect.height, canvas.height);
+  for (int x = walk->x0; x < walk->x1; ++x) walk->cells[x - walk->x0] = field_cell(x - rect.x, rect.width, field_width);
+}
+
+void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const Rgb* cell_colours) {
+  uint8_t* line = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + walk.x0) * 3;
+  for (int k = 0; k < walk.x1 - walk.x0; ++k) {
+    const Rgb c = cell_colours[walk.cells[k]];
+    line[k * 3] = c.r;
+    line[k * 3 + 1] = c.g;
+    line[k * 3 + 2] = c.b;
+  }
+}
+
+void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y) {
+  if (walk.x1 <= walk.x0) return;
+  std::memcpy(canvas.rgb + (static_cast<int64_t>(y) * canvas.width + walk.x0) * 3,
+              canvas.rgb + (static_cast<int64_t>(from) * canvas.width + walk.x0) * 3,
+              static_cast<size_t>(walk.x1 - walk.x0) * 3);
+}
+
+void fill_canvas(ViewCanvas& canvas, Rgb colour) { fill_rect(canvas, whole_canvas(canvas), colour); }
+
+void draw_frame(ViewCanvas& canvas, const ViewRect& rect, const ViewFrame& frame, int percent) {
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {static_cast<uint8_t>(frame.palette_rgb[i * 3] * percent / 100),
+                  static_cast<uint8_t>(frame.palette_rgb[i * 3 + 1] * percent / 100),
+                  static_cast<uint8_t>(frame.palette_rgb[i * 3 + 2] * percent / 100)};
+  draw_field(canvas, rect, 320, 200, [&](int x, int y) { return colours[frame.screen[y * 320 + x]]; });
+}
+
+Rgb ramp_colour(int step) { return kRamp[static_cast<size_t>(std::clamp(step, 0, 255))]; }
+
+Rgb ramp_of(double v, double lo, double hi) {
+  const double t = hi > lo ? (v - lo) / (hi - lo) : 0.0;
+  return ramp_colour(static_cast<int>(std::nearbyint(std::clamp(t, 0.0, 1.0) * 255.0)));
+}
+
+Rgb signed_of(double v, double limit) {
+  const double t = std::clamp(limit > 0 ? v / limit : 0.0, -1.0, 1.0);
+  const int k = static_cast<int>(std::nearbyint(std::fabs(t) * 255.0));
+  if (t < 0) return {static_cast<uint8_t>(k / 5), static_cast<uint8_t>(k * 3 / 5), static_cast<uint8_t>(k)};
+  return {static_cast<uint8_t>(k), static_cast<uint8_t>(k * 3 / 5), static_cast<uint8_t>(k / 6)};
+}
+
+void draw_dot(ViewCanvas& canvas, double x, double y, double radius, Rgb colour) {
+  const int x0 = static_cast<int>(std::floor(x - radius)), x1 = static_cast<int>(std::ceil(x + radius));
+  const int y0 = static_cast<int>(std::floor(y - radius)), y1 = static_cast<int>(std::ceil(y + radius));
+  for (int py = y0; py <= y1; ++py)
+    for (int px = x0; px <= x1; ++px) {
+      const double dx = px + 0.5 - x, dy = py + 0.5 - y;
+      if (dx * dx + dy * dy <= radius * radius) put_pixel(canvas, px, py, colour);
+    }
+}
+
+void draw_circle(ViewCanvas& canvas, double x, double y, double radius, Rgb colour) {
+  const int x0 = static_cast<int>(std::floor(x - radius - 1)), x1 = static_cast<int>(std::ceil(x + radius + 1));
+  const int y0 = static_cast<int>(std::floor(y - radius - 1)), y1 = static_cast<int>(std::ceil(y + radius + 1));
+  for (int py = y0; py <= y1; ++py)
+    for (int px = x0; px <= x1; ++px) {
+      const double dx = px + 0.5 - x, dy = py + 0.5 - y;
+      if (std::fabs(std::sqrt(dx * dx + dy * dy) - radius) <= 0.6) put_pixel(canvas, px, py, colour);
+    }
+}
+
+void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  // A line far off the canvas (a point thrown out of the frame) is not walked.
+  const double reach = 4.0 * (canvas.width + canvas.height);
+  if (std::fabs(x0) > reach || std::fabs(x1) > reach || std::fabs(y0) > reach || std::fabs(y1) > reach) return;
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+  const int before = (thickness - 1) / 2;
+  for (int s = 0; s <= steps; ++s) {
+    const int px = static_cast<int>(std::floor(x0 + dx * s / steps)) - before;
+    const int py = static_cast<int>(std::floor(y0 + dy * s / steps)) - before;
+    for (int ty = 0; ty < thickness; ++ty)
+      for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
+  }
+}
+
+void draw_arrow(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour) {
+  const int stroke = stroke_for(canvas);
+  draw_line(canvas, x0, y0, x1, y1, colour, stroke);
+  const double dx = x1 - x0, dy = y1 - y0, length = std::sqrt(dx * dx + dy * dy);
+  if (length < 1.0) {
+    draw_dot(canvas, x0, y0, stroke, colour);
+    return;
+  }
+  // Two barbs a third of the length back (at most 8 strokes), 30 degrees out.
+  const double head = std::min(length / 3.0, 8.0 * stroke);
+  const double ux = dx / length, uy = dy / length;
+  const double c = 0.8660254037844386, s = 0.5;
+  draw_line(canvas, x1, y1, x1 - head * (ux * c - uy * s), y1 - head * (uy * c + ux * s), colour, stroke);
+  draw_line(canvas, x1, y1, x1 - head * (ux * c + uy * s), y1 - head * (uy * c - ux * s), colour, stroke);
+}
+
+void fill_triangle(ViewCanvas& canvas, const double xs[3], const double ys[3], Rgb colour) {
+  const double area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]);
+  if (area == 0) return;
+  const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2]}))));
+  const int y1 = std::min(canvas.height - 1, static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2]}))));
+  for (int py = y0; py <= y1; ++py) {
+    // The span of pixel centres on this row inside the triangle: where the
+    // row's centre line meets the edges that cross it.
+    const double cy = py + 0.5;
+    double lo = 1e300, hi = -1e300;
+    for (int e = 0; e < 3; ++e) {
+      const int n = (e + 1) % 3;
+      const double ya = ys[e], yb = ys[n];
+      if ((cy < ya) == (cy < yb)) continue;
+      const double x = xs[e] + (xs[n] - xs[e]) * (cy - ya) / (yb - ya);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    if (lo > hi) continue;
+    const int first = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int last = std::min(canvas.width - 1, static_cast<int>(std::floor(hi - 0.5)));
+    uint8_t* p = canvas.rgb + (static_cast<int64_t>(py) * canvas.width) * 3;
+    for (int x = first; x <= last; ++x) {
+      p[x * 3] = colour.r;
+      p[x * 3 + 1] = colour.g;
+      p[x * 3 + 2] = colour.b;
+    }
+  }
+}
+
+void outline_rect(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness) {
+  draw_line(canvas, x0, y0, x1, y0, colour, thickness);
+  draw_line(canvas, x1, y0, x1, y1, colour, thickness);
+  draw_line(canvas, x1, y1, x0, y1, colour, thickness);
+  draw_line(canvas, x0, y1, x0, y0, colour, thickness);
+}
+
+void draw_palette_strip(ViewCanvas& canvas, const ViewRect& rect, const uint8_t* palette_rgb) {
+  draw_field(canvas, rect, 256, 1, [&](int i, int) {
+    return Rgb{palette_rgb[i * 3], palette_rgb[i * 3 + 1], palette_rgb[i * 3 + 2]};
+  });
+}
+
+void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field, int field_width,
+                    int field_height, double spacing, Rgb colour, int thickness) {
+  // One cell of the marching squares spans four neighbouring centres; a level
+  // crosses an edge where it lies between the edge's two values.
+  struct Corner {
+    double x, y, v;
+  };
+  // Each value's band between levels: a cell whose four corners share one
+  // band has no line through it, which is most cells.
+  static std::vector<int64_t> band;
+  band.resize(static_cast<size_t>(field_width) * field_height);
+  for (size_t k = 0; k < band.size(); ++k) band[k] = static_cast<int64_t>(std::floor(field[k] / spacing));
+  for (int j = 0; j + 1 < field_height; ++j)
+    for (int i = 0; i + 1 < field_width; ++i) {
+      const int64_t* b = &band[static_cast<size_t>(j) * field_width + i];
+      if (b[0] == b[1] && b[0] == b[field_width] && b[0] == b[field_width + 1]) continue;
+      const Corner c[4] = {
+          {i + 0.5, j + 0.5, field[j * field_width + i]},
+          {i + 1.5, j + 0.5, field[j * field_width + i + 1]},
+          {i + 1.5, j + 1.5, field[(j + 1) * field_width + i + 1]},
+          {i + 0.5, j + 1.5, field[(j + 1) * field_width + i]},
+      };
+      const double lo = std::min({c[0].v, c[1].v, c[2].v, c[3].v});
+      const double hi = std::max({c[0].v, c[1].v, c[2].v, c[3].v});
+      for (double level = std::ceil(lo / spacing) * spacing; level <= hi; level += spacing) {
+        double px[4], py[4];
+        int found = 0;
+        for (int e = 0; e < 4; ++e) {
+          const Corner& a = c[e];
+          const Corner& b = c[(e + 1) % 4];
+          if ((a.v < level) == (b.v < level) || a.v == b.v) continue;
+          const double t = (level - a.v) / (b.v - a.v);
+          px[found] = map.x(a.x + (b.x - a.x) * t);
+          py[found] = map.y(a.y + (b.y - a.y) * t);
+          ++found;
+        }
+        for (int k = 0; k + 1 < found; k += 2) draw_line(canvas, px[k], py[k], px[k + 1], py[k + 1], colour, thickness);
+      }
+    }
+}
+
+int stroke_for(const ViewCanvas& canvas) { return std::max(1, canvas.width / 640); }
