@@ -36,6 +36,10 @@ set(MOONLARK_PLAIN_SOURCES ${MOONLARK_SCENE_SOURCES})
 list(FILTER MOONLARK_PLAIN_SOURCES INCLUDE REGEX "_plain\\.cpp$")
 list(FILTER MOONLARK_SCENE_SOURCES EXCLUDE REGEX "_plain\\.cpp$")
 
+# src/viewer/: the viewer core the window and the page share (keys, seeks,
+# the volume, the time format, the overlay's model), plain code.
+file(GLOB MOONLARK_VIEWER_SOURCES CONFIGURE_DEPENDS ${src}/viewer/*.cpp)
+
 # src/platform/: the contract's code that every build has (the backend base,
 # the FPU set-up, the music player, the offline backend) ...
 set(MOONLARK_PLATFORM_SOURCES ${src}/platform/backend.cpp ${src}/platform/fpu.cpp

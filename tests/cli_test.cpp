@@ -128,14 +128,19 @@ TEST_F(Cli, OptionsBehaveAsUsersExpect) {
   EXPECT_NE(wrong.out.find("usage"), std::string::npos) << wrong.out;
   EXPECT_EQ(moonlark("--scale 0").code, 2);
   EXPECT_EQ(moonlark("frames").code, 2) << "frames needs a directory";
-  for (const char* key : {"Space", "Shift+Left", "Page Up", "Home", "q or Escape", "m mutes"})
+  for (const char* key : {"Space", "with Shift, 1 s", "Page Up", "Home", "q, Escape", "mute or unmute"})
     EXPECT_NE(help.out.find(key), std::string::npos) << key;
   // The keys are for the window: only the main help lists them.
-  EXPECT_NE(help.out.find("Keys:"), std::string::npos);
+  EXPECT_NE(help.out.find("Keys"), std::string::npos);
+  // Every viewer key the window has, each with what it does.
+  for (const char* key : {"Space, p ", "Left, Right ", "mouse wheel ", "Page Up ", "Page Down ", ", and . ",
+                          "Home ", "o ", "m ", "9, 0 ", "f, F11, Alt+Enter ", "double-click", "s, F12 ",
+                          "q, Escape "})
+    EXPECT_NE(help.out.find(key), std::string::npos) << key << " in\n" << help.out;
   for (const char* command : {"frames --help", "record --help"}) {
     Result sub = moonlark(command);
     EXPECT_EQ(sub.code, 0) << command;
-    EXPECT_EQ(sub.out.find("Keys:"), std::string::npos) << command << "\n" << sub.out;
+    EXPECT_EQ(sub.out.find("Keys ("), std::string::npos) << command << "\n" << sub.out;
   }
   EXPECT_NE(moonlark("record --help").out.find("twice"), std::string::npos) << "the disk space it needs";
 }

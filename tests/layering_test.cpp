@@ -8,7 +8,10 @@
 //   render3d/                 the frame floor and platform/platform.h; no scene
 //   frame/                    its own headers and platform/platform.h only
 //   platform/                 nothing from app/, driver/, scenes/, render3d/ or frame/
-// The plain code (driver/, scenes/, render3d/, frame/) uses of the system's
+//   viewer/                   the viewer core under the window and the page:
+//                             its own headers and platform/platform.h, of the
+//                             system's headers only what plain code may use
+// The plain code (driver/, scenes/, render3d/, frame/) and the viewer core use of the system's
 // headers no SDL, libxmp, libpng, CLI11, threads, files or clocks, and only
 // app/ sees the command line (CLI11).
 #include <gtest/gtest.h>
@@ -72,6 +75,8 @@ std::string scene_folder_of(const std::string& path) {
   return second == std::string::npos ? "" : path.substr(first + 1, second - first - 1);
 }
 
+bool is_viewer(const std::string& floor) { return floor == "viewer"; }
+
 // System headers plain code may use: the C++ library's computing headers and
 // the x86 intrinsics, not those for threads, files, streams or clocks.
 bool system_header_allowed_in_plain_code(const std::string& name) {
@@ -95,13 +100,15 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     if (!inc.quoted) {
       if (inc.name.rfind("CLI/", 0) == 0 && floor != "app")
         found.push_back(where + ": only src/app/ sees the command line");
-      else if (is_plain_code(floor) && !system_header_allowed_in_plain_code(inc.name))
+      else if ((is_plain_code(floor) || is_viewer(floor)) && !system_header_allowed_in_plain_code(inc.name))
         found.push_back(where + ": plain code sees no SDL, libraries, threads, files or clocks");
       continue;
     }
     const std::string target = floor_of(inc.name);
     if (floor == "platform" && (target == "app" || is_plain_code(target)))
       found.push_back(where + ": the platform includes nothing from the floors above it");
+    if (is_viewer(floor) && !is_viewer(target) && inc.name != "platform/platform.h")
+      found.push_back(where + ": the viewer core sees only itself and platform/platform.h");
     if (!is_plain_code(floor) || inc.name == "platform/platform.h") continue;
     if (plain_floor_may_include(floor, target)) {
       // One scene's folder uses another's code only through the shared
@@ -167,6 +174,14 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
       {"platform/web/page.cpp", "#include \"scenes/opening/cards.h\"\n#include \"app/show_runner.h\"\n", 2},
       {"platform/live/live_input.cpp", "#include <CLI/CLI.hpp>\n", 1},
       {"driver/timeline.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      // The viewer core: below the window and the page, beside nothing else.
+      {"viewer/viewer.cpp", "#include \"viewer/show_time.h\"\n#include \"platform/platform.h\"\n#include <deque>\n", 0},
+      {"platform/live/live_events.cpp", "#include \"viewer/viewer.h\"\n", 0},
+      {"app/web/web_main.cpp", "#include \"viewer/viewer.h\"\n", 0},
+      {"viewer/viewer.cpp", "#include <SDL_scancode.h>\n#include <chrono>\n#include <mutex>\n", 3},
+      {"viewer/viewer.cpp", "#include \"platform/live/overlay.h\"\n#include \"driver/show_position.h\"\n", 2},
+      {"viewer/viewer.cpp", "#include <CLI/CLI.hpp>\n", 1},
+      {"scenes/a.cpp", "#include \"viewer/viewer.h\"\n", 1},
       // The frame floor is under the scenes, and they are under the driver.
       {"scenes/middle/lens.cpp", "#include \"driver/seek.h\"\n", 1},
       {"render3d/poly_scene_loop.cpp", "#include \"driver/demo.h\"\n#include \"app/show_runner.h\"\n", 2},
@@ -201,7 +216,7 @@ TEST(Layering, EveryFileUnderSrcKeepsToItsFloor) {
         found.push_back(path + ":" + std::to_string(inc.line) + ": \"" + inc.name + "\" is not under src/");
   }
   // The walk saw every floor, so a moved tree cannot pass by being empty.
-  for (const char* floor : {"app", "driver", "scenes", "render3d", "frame", "platform"})
+  for (const char* floor : {"app", "driver", "scenes", "render3d", "frame", "platform", "viewer"})
     EXPECT_GT(files_per_floor[floor], 0) << "no files under src/" << floor;
   std::string listed;
   for (const std::string& v : found) listed += "\n  " + v;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,16 @@ class LiveInput : public testing::Test {
     ASSERT_TRUE(backend->open(&error)) << error;
   }
   // Runs a show on the demo thread that queues the events, while this thread
-  // pumps them; returns what the keyboard port reads once they have been
-  // handled. One show per window, as the program runs it.
-  uint8_t port_after(const std::function<void()>& queue_events) {
-    uint8_t seen = 0;
+  // pumps them; returns what the keyboard port reads at the show's next
+  // `reads` looks, once they have been handled. One show per window, as the
+  // program runs it.
+  std::vector<uint8_t> port_after(const std::function<void()>& queue_events, int reads = 1) {
+    std::vector<uint8_t> seen;
     backend->run([&] {
       queue_events();
       // The event loop polls about every millisecond; give it ample time.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      seen = backend->keyboard_byte();
+      for (int i = 0; i < reads; ++i) seen.push_back(backend->keyboard_byte());
       return 0;
     });
     return seen;
@@ -58,28 +60,33 @@ TEST_F(LiveInput, AnEscapeTapShorterThanAFrameIsNotLost) {
               push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
               push_key(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
             }),
-            kEscapeMake);
+            std::vector<uint8_t>{kEscapeMake});
   EXPECT_TRUE(backend->user_quit());
 }
 
-TEST_F(LiveInput, OtherKeysAreSeenAsTheirScanCodesAndDoNotEndTheShow) {
+// Each look at the port reads the next code in the order the keys went, and
+// the last one once they run out: a press and release between two frames
+// reads as both.
+TEST_F(LiveInput, OtherKeysAreSeenAsTheirScanCodesInOrderAndDoNotEndTheShow) {
   struct Case {
     SDL_Scancode key;
     bool release;
-    uint8_t port;
+    std::vector<uint8_t> port;  // three looks
   };
   const Case cases[] = {
-      {SDL_SCANCODE_SPACE, false, 0x39},
-      {SDL_SCANCODE_SPACE, true, 0xB9},
-      {SDL_SCANCODE_RETURN, false, 0x1C},
-      {SDL_SCANCODE_A, true, 0xDA},
+      {SDL_SCANCODE_SPACE, false, {0x39, 0x39, 0x39}},
+      {SDL_SCANCODE_SPACE, true, {0x39, 0xB9, 0xB9}},
+      {SDL_SCANCODE_RETURN, false, {0x1C, 0x1C, 0x1C}},
+      {SDL_SCANCODE_A, true, {0x5A, 0xDA, 0xDA}},
   };
   for (const Case& c : cases) {
     open_window();
-    uint8_t port = port_after([&] {
-      push_key(SDL_KEYDOWN, c.key);
-      if (c.release) push_key(SDL_KEYUP, c.key);
-    });
+    std::vector<uint8_t> port = port_after(
+        [&] {
+          push_key(SDL_KEYDOWN, c.key);
+          if (c.release) push_key(SDL_KEYUP, c.key);
+        },
+        3);
     EXPECT_EQ(port, c.port) << SDL_GetScancodeName(c.key) << (c.release ? " released" : " pressed");
     EXPECT_FALSE(backend->user_quit());
   }

@@ -8,6 +8,7 @@
 
 #include "driver/decimal_number.h"
 #include "driver/position_text.h"
+#include "viewer/show_time.h"
 #include "driver/timeline.h"
 
 namespace {

@@ -48,7 +48,7 @@
 
   // What the page is doing, for anyone who looks (the browser test does).
   const status = {
-    state: 'loading',     // loading, ready, running, ended, done, failed
+    state: 'loading',     // loading, ready, starting, running, ended, done, failed
     frames: 0,            // frames presented by the running show
     shownFrame: -1,       // offline: the frame on the canvas
     ticks: -1,            // the show's clock, as last reported
@@ -58,8 +58,8 @@
     music: false,         // music plays
     audioBuffers: 0,      // buffers of music handed to the audio worklet
     audioState: 'none',   // the AudioContext's state
-    volume: 100,          // the viewer's volume, percent, on top of the show's own
-    mute: false,
+    volume: 100,          // the viewer's volume as heard, percent (0 muted), on top of the show's own
+    volumeText: 'volume 100 %',  // as the viewer core writes it
     seekMs: null,         // the last seek: from the key to its frame on the canvas, ms
     scale: [1, 1],        // the canvas's whole multiple of 320x200
     exitCode: null,
@@ -168,9 +168,14 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     });
   }
 
+  // The viewer's volume is the viewer core's (9, 0 and m, as in the window).
   function applyVolume() {
-    if (audio) audio.gain.gain.value = status.mute ? 0 : status.volume / 100;
-    volumeText.textContent = status.mute ? 'muted' : status.volume + '%';
+    if (module) {
+      status.volume = module._moonlark_viewer_volume();
+      status.volumeText = module.UTF8ToString(module._moonlark_viewer_volume_text());
+    }
+    if (audio) audio.gain.gain.value = status.volume / 100;
+    volumeText.textContent = status.volumeText;
   }
 
   // --- the picture ------------------------------------------------------------------------
@@ -244,19 +249,15 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     playButton.title = status.paused ? 'Play (Space)' : 'Pause (Space)';
   }
 
-  // The time of a frame as the address writes it, m:ss.ff rounded to the
-  // nearest hundredth, which reads back as the same frame.
-  function addressTime(frame) {
-    const hundredths = Math.round(frame * 100 / 70);
-    const minutes = Math.floor(hundredths / 6000);
-    const rest = hundredths - minutes * 6000;
-    const seconds = Math.floor(rest / 100);
-    const fraction = rest % 100;
-    return minutes + ':' + String(seconds).padStart(2, '0') + '.' + String(fraction).padStart(2, '0');
-  }
+  // The time of a frame as the address writes it: the viewer core's m:ss.ff,
+  // to the nearest hundredth, which reads back as the same frame.
+  function addressTime(frame) { return module.UTF8ToString(module._moonlark_format_time(frame)); }
 
   // --- the viewer's controls -----------------------------------------------------------------
-  const Control = { togglePause: 1, seekBy: 2, seekTo: 3, chapterStep: 4, frameStep: 5 };
+  // The viewer core in the module decides what each key does, as it does for
+  // the window; the page only names the keys and carries out what is its own
+  // (PageTask in src/app/web/web_main.cpp).
+  const PageTask = { fullscreen: 1, volume: 2, wake: 4, screenshot: 8 };
   let viewerWaiters = [];
   let seekStartedAt = null;
 
@@ -266,34 +267,75 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     waiters.forEach(function (resolve) { resolve(); });
   }
 
-  function control(kind, value, seeks) {
-    if (status.state !== 'running' || offline) return;
-    if (seeks) seekStartedAt = performance.now();
-    module._moonlark_control(kind, value | 0);
-    if (seeks) showBar(2000);
+  function saveScreenshot(frame) {
+    frameCanvas.toBlob(function (blob) {
+      if (!blob) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'moonlark-' + addressTime(frame).replace(/[:.]/g, '-') + '.png';
+      link.click();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+    });
+  }
+
+  // A viewer key by its name (src/viewer/viewer_keys.cpp): true if it is one.
+  // The ids are asked for once the module loads: while a show runs, ccall
+  // would hand back a promise (the show is suspended inside the module).
+  const keyIds = {};
+  function learnKeyIds() {
+    const names = Object.values(keyNames).concat(['WheelUp', 'WheelDown', 'DoubleClick']);
+    names.forEach(function (name) {
+      keyIds[name] = module.ccall('moonlark_key_id', 'number', ['string'], [name]);
+    });
+  }
+  function viewerPress(name, event) {
+    if (status.state !== 'running' || offline) return false;
+    if (!keyIds[name]) return false;
+    const before = status.position;
+    seekStartedAt = performance.now();
+    const tasks = module._moonlark_viewer_key(keyIds[name], event && event.shiftKey ? 1 : 0,
+                                              event && event.altKey ? 1 : 0, event && event.repeat ? 1 : 0,
+                                              performance.now());
+    if (tasks & PageTask.volume) applyVolume();
+    if (tasks & PageTask.fullscreen) toggleFullscreen();
+    if (tasks & PageTask.screenshot) saveScreenshot(before);
+    const ms = module._moonlark_viewer_overlay_ms();
+    if (ms > 0) showBar(ms);
     wakeShow();
+    return true;
   }
 
   let dragging = false;
   function scrubTo(event) {
+    if (status.state !== 'running' || offline) return;
+    // The pointer's pixel column on the scrubber, mapped by the viewer core
+    // as the window maps its timeline.
     const rect = scrubber.getBoundingClientRect();
-    const x = Math.min(Math.max(0, event.clientX - rect.left), rect.width);
-    control(Control.seekTo, Math.round(x / rect.width * (showFrames - 1)), true);
+    const x = Math.floor(event.clientX - rect.left);
+    seekStartedAt = performance.now();
+    module._moonlark_viewer_seek(module._moonlark_timeline_frame(x, Math.round(rect.width)));
+    showBar(2000);
+    wakeShow();
+  }
+  function setDragging(on) {
+    dragging = on;
+    if (module) module._moonlark_viewer_drag(on ? 1 : 0);
+    wakeShow();
   }
   scrubber.addEventListener('pointerdown', function (event) {
-    dragging = true;
+    setDragging(true);
     scrubber.setPointerCapture(event.pointerId);
     scrubTo(event);
   });
   scrubber.addEventListener('pointermove', function (event) { if (dragging) scrubTo(event); });
-  scrubber.addEventListener('pointerup', function () { dragging = false; });
-  scrubber.addEventListener('pointercancel', function () { dragging = false; });
+  scrubber.addEventListener('pointerup', function () { setDragging(false); });
+  scrubber.addEventListener('pointercancel', function () { setDragging(false); });
   // The bar's buttons give up the focus after a click, so Space and Enter
   // stay the viewer's keys rather than pressing the button again.
   playButton.addEventListener('click', function (event) {
     event.stopPropagation();
     playButton.blur();
-    control(Control.togglePause, 0, false);
+    viewerPress('Space', null);
   });
   stage.addEventListener('pointermove', function () { showBar(2000); });
   stage.addEventListener('touchstart', function () { showBar(3000); }, { passive: true });
@@ -327,7 +369,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
         const kept = window.location.search.slice(1).split('&').filter(function (part) {
           return part !== '' && part !== 't' && !part.startsWith('t=');
         });
-        kept.push('t=' + addressTime(Math.max(0, position)));
+        kept.push('t=' + addressTime(Math.max(0, position)));  // the paused frame's time
         history.replaceState(null, '', '?' + kept.join('&') + window.location.hash);
       }
       updateBar();
@@ -449,30 +491,17 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     toggleFullscreen();
   });
 
-  // The viewer's keys, as video players have them. Escape and q end the show:
-  // they reach it as the keyboard's Escape (scan code 1).
-  function viewerKey(event) {
-    const shift = event.shiftKey;
-    switch (event.key) {
-      case ' ': case 'p': case 'P': control(Control.togglePause, 0, false); return true;
-      case 'ArrowRight': control(Control.seekBy, shift ? 70 : 350, true); return true;
-      case 'ArrowLeft': control(Control.seekBy, shift ? -70 : -350, true); return true;
-      case 'PageDown': control(Control.chapterStep, 1, true); return true;
-      case 'PageUp': control(Control.chapterStep, -1, true); return true;
-      case '.': control(Control.frameStep, 1, true); return true;
-      case ',': control(Control.frameStep, -1, true); return true;
-      case 'Home': control(Control.seekTo, 0, true); return true;
-      case 'o': case 'O': showBar(3000); return true;
-      case 'm': case 'M': status.mute = !status.mute; applyVolume(); showBar(2000); return true;
-      case '9': status.volume = Math.max(0, status.volume - 5); applyVolume(); showBar(2000); return true;
-      case '0': status.volume = Math.min(100, status.volume + 5); applyVolume(); showBar(2000); return true;
-      case 'f': toggleFullscreen(); return true;
-      default: return false;
-    }
-  }
+  // The page's names for the viewer's keys, as the core names them
+  // (src/viewer/viewer_keys.cpp). Escape and q end the show.
+  const keyNames = {
+    ' ': 'Space', 'p': 'p', 'P': 'p', 'ArrowLeft': 'Left', 'ArrowRight': 'Right', 'PageUp': 'PageUp',
+    'PageDown': 'PageDown', ',': ',', '.': '.', 'Home': 'Home', 'Escape': 'Escape', 'q': 'q', 'Q': 'q',
+    'o': 'o', 'O': 'o', 'm': 'm', 'M': 'm', '9': '9', '0': '0', 'f': 'f', 'F': 'f', 's': 's', 'S': 's',
+    'Enter': 'Return',
+  };
 
-  function endsShow(event) { return event.key === 'Escape' || event.key === 'q' || event.key === 'Q'; }
-
+  // Each key acts as it comes, so a press and release between two frames is
+  // never lost.
   window.addEventListener('keydown', function (event) {
     if (event.key === 'F11') {
       event.preventDefault();
@@ -480,11 +509,9 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       return;
     }
     if (status.state === 'running' && !offline) {
-      if (endsShow(event)) {
-        event.preventDefault();
-        module._moonlark_key(0x01);
-        wakeShow();
-      } else if (!event.ctrlKey && !event.altKey && !event.metaKey && viewerKey(event)) {
+      const name = keyNames[event.key];
+      if (name && !event.ctrlKey && !event.metaKey && (!event.altKey || name === 'Return') &&
+          viewerPress(name, event)) {
         event.preventDefault();
       }
     } else if ((event.key === 'Enter' || event.key === ' ') && !offline) {
@@ -492,9 +519,13 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       play();
     }
   });
-  window.addEventListener('keyup', function (event) {
-    if (status.state === 'running' && !offline && endsShow(event)) module._moonlark_key(0x81);
-  });
+  // The wheel seeks and a double-click on the picture switches fullscreen, as
+  // in the window.
+  stage.addEventListener('wheel', function (event) {
+    if (event.deltaY === 0 || bar.contains(event.target)) return;
+    if (viewerPress(event.deltaY < 0 ? 'WheelUp' : 'WheelDown', null)) event.preventDefault();
+  }, { passive: false });
+  canvas.addEventListener('dblclick', function () { viewerPress('DoubleClick', null); });
   startBox.addEventListener('click', play);
 
   // --- start-up -------------------------------------------------------------------------------
@@ -516,6 +547,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
                       title: module.UTF8ToString(module._moonlark_chapter_title(i)) });
     }
     buildMarks();
+    learnKeyIds();
     applyVolume();
     seekFrame = startTime();
     if (seekFrame === null) {

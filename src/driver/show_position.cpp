@@ -1,7 +1,5 @@
 #include "driver/show_position.h"
 
-#include <cstdio>
-
 // Each scene starts on the tick after the previous one's end test; the end
 // card's 113 pulse frames and 256 fade frames follow the ripple scene.
 const ShowChapter show_chapters[] = {
@@ -34,13 +32,4 @@ int32_t ticks_at_frame(int64_t frame) {
 
 int64_t frame_offset_of_phase(int phase) {
   return phase <= 0 ? 0 : phase == 1 ? kEndCardFrame : kEndCardFadeFrame;
-}
-
-void format_show_time(int64_t frame, char* out, size_t size) {
-  if (frame < 0) frame = 0;
-  // At 70 frames a second, as every time people write is read
-  // (driver/position_text.h), to the nearest hundredth: a frame lasts more
-  // than a hundredth, so the text reads back as the same frame.
-  long long hundredths = (static_cast<long long>(frame) * 100 + 35) / 70;
-  std::snprintf(out, size, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }

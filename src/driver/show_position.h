@@ -32,6 +32,3 @@ int32_t ticks_at_frame(int64_t frame);
 // The end card's phase offset: the position of its frames is offset + ticks.
 // 0 before the end card, then kEndCardFrame, then kEndCardFadeFrame.
 int64_t frame_offset_of_phase(int phase);
-// m:ss.ff of a position at 70 frames a second (to the nearest hundredth), e.g.
-// "1:05.25"; read_show_position reads it back as the same frame.
-void format_show_time(int64_t frame, char* out, size_t size);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The live backend built with ThreadSanitizer (clang; the "tsan" preset, in
 # BINARY_DIR/tsan), on SDL's dummy video and audio drivers: the frame mailbox
-# and keyboard tests, a scene played to its end, SIGTERM and SIGINT in the
-# middle of a show and of --loop, a start-up failure, the frames written by
-# the writer threads (whole, and stopped by a signal), a short recording with
+# and keyboard tests, the viewer driven through its events (the wheel, quick
+# taps, a screenshot, a drag of the timeline held at its end), a scene played
+# to its end, SIGTERM and SIGINT in the middle of a show and of --loop, a
+# start-up failure, the frames written by the writer threads (whole, and
+# stopped by a signal), a short recording with
 # its ffmpeg reader threads, and a recording stopped; then every way of
 # ending the show in a real X window (live_exits.sh on this build). Any data
 # race, or a thread left unjoined at exit, is a report and fails the run.
@@ -13,7 +15,7 @@ src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/tsan
 jobs=$(nproc); ((jobs > 8)) && jobs=8
 cmake --preset tsan -S "$src" -B "$build" > "$bin/tsan-configure.log" 2>&1 || { cat "$bin/tsan-configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test > "$bin/tsan-build.log" 2>&1 \
+cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test live_viewer_test > "$bin/tsan-build.log" 2>&1 \
   || { tail -50 "$bin/tsan-build.log"; exit 1; }
 exe=$build/moonlark
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1 suppressions=$src/tests/sanitizers/tsan.supp"
@@ -53,6 +55,7 @@ signal_after() {  # label signal seconds expected args...
 
 run "frame mailbox under two threads" 0 "$build/mailbox_test"
 run "live keyboard" 0 "$build/live_input_test"
+run "live viewer: wheel, keys, screenshot, a drag held at the end" 0 "$build/live_viewer_test"
 run "end card played to its end" 0 "$exe" --start end_card
 signal_after "SIGTERM in the swirl" TERM 4 143 --start swirl_scene
 signal_after "SIGINT in the third pass of --loop" INT 13 130 --loop --start end_card

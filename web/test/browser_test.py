@@ -19,6 +19,13 @@ a process group of its own, and checks:
     warnings; a malformed ?t= is refused, and so is a parameter longer than 64 characters;
   - the canvas is a whole multiple of 320x200 filled nearest-neighbour
     (?filter=nearest: 320x200 itself);
+  - the viewer's key table (tests/viewer_keys.txt), which the viewer core's
+    unit test also runs: each press gives the same frame, state and volume
+    on the page, and a paused address holds the paused frame's time to the
+    hundredth;
+  - an Escape pressed and released before the next frame still ends the
+    show; a drag of the scrubber to its end while playing keeps the show
+    open on its last frame until the button is released;
   - an unknown scene is reported on the page;
   - no page logs an error to the console.
 The browser's process group is ended by its id when the test ends.
@@ -43,6 +50,8 @@ import urllib.error
 import urllib.parse
 import urllib.request
 import zlib
+
+import viewer_checks
 
 GZIP_LIMIT = 1_500_000
 
@@ -665,6 +674,7 @@ def main():
         test_frame_numbers(driver, base)
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
+        viewer_checks.run(sys.modules[__name__], driver, base)
         test_sound_pause(driver, base, exe, work_dir)
         test_offline_frames(driver, base, exe, work_dir)
     finally:

@@ -109,7 +109,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   auto describe_screenshot_dir = [&] {
     std::string why;
     const std::string folder = default_screenshot_folder(&why);
-    screenshot_dir->description("Where F12 saves screenshots, made if missing (default: the pictures folder's "
+    screenshot_dir->description("Where s and F12 save screenshots, made if missing (default: the pictures folder's "
                                 "moonlark folder, " + (folder.empty() ? why : folder) + ")");
   };
   app.add_flag("--loop", cl->show.loop, "Play the show again and again until Escape (default: once)");
@@ -120,11 +120,22 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   // Set last, so the subcommands' help does not inherit it.
   app.footer(
       "These options may also follow frames or record; those of the window that mean nothing there "
-      "are refused.\nKeys: Space or P pause and resume; Left/Right seek 5 s, Shift+Left/Right 1 s; Page "
-      "Up/Page Down go to the previous/next scene; , and . step one frame back/forward (pausing); Home "
-      "goes to the start; o shows the timeline (so does moving the mouse; click or drag on it to seek); "
-      "m mutes, 9 and 0 turn the volume down and up; q or Escape ends the show (so does closing the "
-      "window); F11 or Alt+Enter toggles fullscreen; F12 saves a screenshot (see --screenshot-dir).");
+      "are refused.\n"
+      "Keys (the window's and the page's):\n"
+      "  Space, p           pause or resume\n"
+      "  Left, Right        seek 5 s back or forward; with Shift, 1 s\n"
+      "  mouse wheel        seek 10 s forward (up) or back (down)\n"
+      "  Page Up            to the start of the scene shown, or of the one before within 5 s of it\n"
+      "  Page Down          to the start of the next scene; in the last scene, to the last frame\n"
+      "  , and .            one frame back or forward, pausing\n"
+      "  Home               to the start of the show\n"
+      "  o                  show the timeline for 3 s (it also shows for 2 s after a seek and while the\n"
+      "                     mouse moves, and stays while paused; click or drag on it to seek)\n"
+      "  m                  mute or unmute\n"
+      "  9, 0               volume down or up by 5 %, from 0 to 100 %\n"
+      "  f, F11, Alt+Enter  fullscreen or back (so does a double-click on the picture)\n"
+      "  s, F12             save a screenshot (see --screenshot-dir)\n"
+      "  q, Escape          end the show (so does closing the window)");
 
   auto usage_of = [&]() -> std::string {
     if (frames_cmd->parsed()) return frames_usage();

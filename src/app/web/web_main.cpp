@@ -14,10 +14,70 @@
 #include "platform/offline/offline_backend.h"
 #include "platform/web/page.h"
 #include "platform/web/web_backend.h"
+#include "viewer/show_time.h"
+#include "viewer/viewer.h"
 
 namespace {
 
 WebBackend* live_backend = nullptr;
+
+// The viewer core, as the window has it: the page hands it key ids and acts on
+// what it says.
+Viewer& page_viewer() {
+  static Viewer viewer = [] {
+    Viewer v;
+    ShowOutline outline;
+    for (size_t i = 0; i < show_chapter_count; ++i) {
+      outline.titles.emplace_back(show_chapters[i].title);
+      outline.starts.push_back(show_chapters[i].first_frame);
+    }
+    outline.frames = kShowFrames;
+    v.describe(std::move(outline));
+    return v;
+  }();
+  return viewer;
+}
+
+// What the viewer core asks of the page. Fullscreen, the volume and the
+// screenshot's download are the page's (JavaScript's) to do: they come back
+// to it as bits of moonlark_viewer_key's result.
+enum PageTask {
+  kPageFullscreen = 1,  // toggle fullscreen
+  kPageVolume = 2,      // the viewer's volume changed (moonlark_viewer_volume)
+  kPageWake = 4,        // a paused show has something to do (resume, seek, quit)
+  kPageScreenshot = 8,  // save the frame on the canvas
+};
+
+class PageHost : public ViewerHost {
+ public:
+  explicit PageHost(WebBackend& backend) : b_(backend) {}
+  bool paused() const override { return b_.paused(); }
+  void set_paused(bool paused) override {
+    b_.set_paused(paused);
+    tasks |= kPageWake;
+  }
+  void request_seek(int64_t frame, bool) override {
+    b_.request_seek(frame);
+    tasks |= kPageWake;
+  }
+  void quit() override {
+    b_.quit();
+    tasks |= kPageWake;
+  }
+  void sound_changed(const ViewerSound&) override { tasks |= kPageVolume; }
+  void toggle_fullscreen() override { tasks |= kPageFullscreen; }
+  bool save_screenshot(std::string* path) override {
+    *path = "moonlark-" + std::to_string(b_.position() < 0 ? 0 : b_.position()) + ".png";
+    tasks |= kPageScreenshot;
+    return true;
+  }
+  int tasks = 0;
+
+ private:
+  WebBackend& b_;
+};
+
+double last_overlay_ms = 0;
 
 // The page's frames between two turns it gets while an offline show runs.
 constexpr int64_t kOfflineFramesPerTurn = 200;
@@ -94,7 +154,7 @@ EMSCRIPTEN_KEEPALIVE int moonlark_chapter_first(int i) {
   return static_cast<int>(show_chapters[i].first_frame);
 }
 EMSCRIPTEN_KEEPALIVE const char* moonlark_chapter_title(int i) { return show_chapters[i].title; }
-// m:ss.ff of a frame of the show.
+// m:ss.ff of a frame of the show, as the overlay and the page's address write it.
 EMSCRIPTEN_KEEPALIVE const char* moonlark_format_time(int frame) {
   static char text[32];
   format_show_time(frame, text, sizeof text);
@@ -128,55 +188,45 @@ EMSCRIPTEN_KEEPALIVE int moonlark_play_offline(const char* scene, int frame) {
   return run_offline_show(backend, start, [local](int64_t f) { return f >= local; });
 }
 
-EMSCRIPTEN_KEEPALIVE void moonlark_key(int code) {
-  if (live_backend) live_backend->key_event(static_cast<uint8_t>(code));
+// The id of a viewer key by its name (viewer/viewer_keys.h), 0 for none.
+EMSCRIPTEN_KEEPALIVE int moonlark_key_id(const char* name) {
+  return static_cast<int>(viewer_key_named(name ? name : ""));
 }
 
-// The viewer's controls, as the page's keys and control bar send them.
-enum Control {
-  kTogglePause = 1,   // Space, P, the play button
-  kSeekBy = 2,        // value: frames forward (negative: back)
-  kSeekTo = 3,        // value: a frame of the show (Home, the scrubber)
-  kChapterStep = 4,   // value: +1 the next scene, -1 the previous one
-  kFrameStep = 5,     // value: +1 or -1 frame; pauses
-};
+// A viewer key pressed on the page, acted on as the window acts on it.
+// Returns the PageTask bits the page must carry out; moonlark_viewer_overlay_ms
+// then says how long the control bar shows.
+EMSCRIPTEN_KEEPALIVE int moonlark_viewer_key(int key, int shift, int alt, int repeat, double now_ms) {
+  if (!live_backend) return 0;
+  PageHost host(*live_backend);
+  const KeyPress press{static_cast<ViewerKey>(key), shift != 0, alt != 0, repeat != 0};
+  ViewerAction action = page_viewer().press(press, live_backend->position() < 0 ? 0 : live_backend->position(),
+                                            now_ms, host);
+  last_overlay_ms = action.overlay_seconds * 1000;
+  return host.tasks;
+}
+EMSCRIPTEN_KEEPALIVE double moonlark_viewer_overlay_ms() { return last_overlay_ms; }
 
-// How far into a scene a step back still goes to that scene's own start
-// rather than the previous one's (as video players treat chapters).
-constexpr int64_t kChapterBackThreshold = 5 * 70;
+// The viewer's volume: the gain in percent (0 when muted) and its text.
+EMSCRIPTEN_KEEPALIVE int moonlark_viewer_volume() { return page_viewer().sound().gain_percent(); }
+EMSCRIPTEN_KEEPALIVE const char* moonlark_viewer_volume_text() {
+  static std::string text;
+  text = page_viewer().sound().text();
+  return text.c_str();
+}
 
-EMSCRIPTEN_KEEPALIVE void moonlark_control(int control, int value) {
-  if (!live_backend) return;
-  WebBackend& b = *live_backend;
-  int64_t at = b.position() < 0 ? 0 : b.position();
-  switch (control) {
-    case kTogglePause:
-      b.set_paused(!b.paused());
-      break;
-    case kSeekBy:
-      b.request_seek(std::clamp<int64_t>(at + value, 0, kShowFrames - 1));
-      break;
-    case kSeekTo:
-      b.request_seek(std::clamp<int64_t>(value, 0, kShowFrames - 1));
-      break;
-    case kChapterStep: {
-      size_t c = chapter_at(at);
-      if (value > 0) {
-        if (c + 1 < show_chapter_count) b.request_seek(show_chapters[c + 1].first_frame);
-      } else if (at - show_chapters[c].first_frame >= kChapterBackThreshold || c == 0) {
-        b.request_seek(show_chapters[c].first_frame);
-      } else {
-        b.request_seek(show_chapters[c - 1].first_frame);
-      }
-      break;
-    }
-    case kFrameStep:
-      b.set_paused(true);
-      b.request_seek(std::clamp<int64_t>(at + (value < 0 ? -1 : 1), 0, kShowFrames - 1));
-      break;
-    default:
-      break;
-  }
+// The frame under pixel column x of the scrubber, `width` pixels wide.
+EMSCRIPTEN_KEEPALIVE int moonlark_timeline_frame(int x, int width) {
+  return static_cast<int>(timeline_frame_at(x, 0, width, page_viewer().outline()));
+}
+
+// The scrubber: a seek to `frame`; dragging while the button is down (a
+// drag that reaches the end holds the show open on its last frame).
+EMSCRIPTEN_KEEPALIVE void moonlark_viewer_seek(int frame) {
+  if (live_backend) live_backend->request_seek(std::clamp<int64_t>(frame, 0, kShowFrames - 1));
+}
+EMSCRIPTEN_KEEPALIVE void moonlark_viewer_drag(int dragging) {
+  if (live_backend) live_backend->set_dragging(dragging != 0);
 }
 
 }  // extern "C"

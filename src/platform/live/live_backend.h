@@ -1,15 +1,20 @@
 // The live backend: an SDL2 window with sound. The demo's main line runs on
 // its own thread; the process's main thread pumps events and presents the
 // latest complete frame at the display's refresh. The clock (live_clock.h),
-// the sound (live_audio.h) and the keyboard and signals (live_input.h) are
-// its parts; this class ties them to the backend interface and keeps the
-// --stats figures and the screenshots.
+// the sound (live_audio.h), the keyboard and signals (live_input.h) and the
+// viewer core (viewer/viewer.h) are its parts; this class ties them to the
+// backend interface. Its code is split by concern: the window
+// (live_backend.cpp), pausing and the clock (live_pause.cpp), events, keys
+// and the mouse (live_events.cpp), the present loop and --stats
+// (live_present.cpp), screenshots (live_screenshot.cpp) and the music
+// (live_music.cpp).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
@@ -19,6 +24,7 @@
 #include "platform/live/live_input.h"
 #include "platform/live/live_viewer.h"
 #include "platform/live/presenter.h"
+#include "viewer/viewer.h"
 
 struct LiveOptions {
   bool sound = true;
@@ -30,7 +36,7 @@ struct LiveOptions {
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool paused = false;       // start paused on the first frame
-  std::string screenshot_dir;  // where F12 writes (made if missing); empty: the default folder
+  std::string screenshot_dir;  // where s and F12 write (made if missing); empty: the default folder
   // The default folder, found when the first screenshot is saved; empty with
   // the reason when there is none.
   std::function<std::string(std::string* why)> default_screenshot_dir;
@@ -68,6 +74,10 @@ class LiveBackend : public Backend {
   // and its position in the show.
   std::function<void(const FrameImage& frame, int64_t position)> on_present;
   void* sdl_window() const { return window_; }
+  // The viewer's volume as the keys left it.
+  const ViewerSound& viewer_sound() const { return viewer_core_.sound(); }
+  // Fullscreen as the window was last switched (any thread may ask).
+  bool fullscreen() const { return fullscreen_.load(); }
   void* sdl_renderer() const { return presenter_.renderer(); }
 
   // For the setup screen, which draws into the same window before the show
@@ -102,20 +112,40 @@ class LiveBackend : public Backend {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // What the viewer core asks of the window (main thread).
+  class Host : public ViewerHost {
+   public:
+    explicit Host(LiveBackend& backend) : b_(backend) {}
+    bool paused() const override { return b_.viewer_.paused(); }
+    void set_paused(bool paused) override { b_.viewer_.set_paused(paused); }
+    void request_seek(int64_t frame, bool step) override { b_.viewer_.request_seek(frame, step); }
+    void quit() override;
+    void sound_changed(const ViewerSound& sound) override;
+    void toggle_fullscreen() override { b_.toggle_fullscreen(); }
+    bool save_screenshot(std::string* path_or_error) override { return b_.save_screenshot(path_or_error); }
+
+   private:
+    LiveBackend& b_;
+  };
+
   void handle_events();
-  void handle_viewer_key(int sdl_scancode, bool shift, bool repeat);
+  void handle_key(const void* sdl_key_event);
   void handle_mouse(int x, int y, bool pressed, bool moved);
-  void show_overlay(double seconds);
-  // The overlay as it is now (main thread), or nullptr when hidden.
-  const OverlayView* overlay_now();
-  static std::string overlay_key(const OverlayView* overlay);
+  void press(const KeyPress& press);
+  // Takes the outline the demo thread told, once it has changed.
+  void sync_outline();
+  double now_ms() const;
+  // The overlay as it is now (main thread); opacity 0 when hidden.
+  OverlayView overlay_now();
+  static std::string overlay_key(const OverlayView& overlay);
   // Demo thread: the clock and the music go on from the frame shown.
   void resume_after_pause();
   void toggle_fullscreen();
-  void save_screenshot();
+  bool save_screenshot(std::string* path_or_error);
 
   LiveOptions options_;
   void* window_ = nullptr;  // SDL_Window*
+  std::atomic<bool> fullscreen_{false};
   Presenter presenter_;
   LiveAudio audio_;
   LiveClock clock_{audio_};
@@ -123,18 +153,24 @@ class LiveBackend : public Backend {
 
   LiveViewer viewer_;
   mutable std::mutex outline_mutex_;
-  ShowOutline outline_;
-  // Overlay (main thread): shown until overlay_until_ms_ on the run's clock.
-  double overlay_until_ms_ = 0;
-  OverlayView overlay_;
+  ShowOutline outline_;              // as the demo thread told it, under outline_mutex_
+  std::atomic<int> outline_version_{0};
+  // Main thread: the viewer core, the frame shown and the timeline's drag.
+  Viewer viewer_core_;
+  Host host_{*this};
+  int outline_seen_ = 0;
   int64_t shown_position_ = 0;
   bool dragging_ = false;
-  int viewer_volume_ = 100;
-  bool viewer_muted_ = false;
-  std::string overlay_note_;
-  double overlay_note_until_ms_ = 0;
+  int64_t drag_target_ = -1;
 
   FrameMailbox mailbox_;
+  // The frames the present loop takes and shows, and the screenshot's, each
+  // this window's own (64 KB each, so not on the stack).
+  std::unique_ptr<FrameImage> frame_ = std::make_unique<FrameImage>();
+  std::unique_ptr<FrameImage> shown_ = std::make_unique<FrameImage>();
+  std::unique_ptr<FrameImage> shot_ = std::make_unique<FrameImage>();
+  uint64_t frame_seen_ = 0;
+  uint64_t shot_seen_ = 0;
   std::atomic<bool> demo_done_{false};
   bool redraw_needed_ = false;  // main thread only
 

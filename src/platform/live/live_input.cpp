@@ -29,33 +29,43 @@ uint8_t scan_code_set1(SDL_Scancode sc) {
 
 }  // namespace
 
+uint8_t LiveInput::keyboard_byte() {
+  if (quit_requested_.load()) {
+    escape_seen_.store(true);
+    return kEscapeMake;
+  }
+  uint8_t code;
+  {
+    std::lock_guard<std::mutex> lock(port_mutex_);
+    code = port_.read();
+  }
+  if (code == kEscapeMake) escape_seen_.store(true);
+  return code;
+}
+
 void LiveInput::key_down(int sdl_scancode) {
   if (quit_requested_.load()) return;
-  auto sc = static_cast<SDL_Scancode>(sdl_scancode);
-  keyboard_.store(scan_code_set1(sc));
-  if (sc == SDL_SCANCODE_ESCAPE) escape_pressed_.store(true);
+  std::lock_guard<std::mutex> lock(port_mutex_);
+  port_.push(scan_code_set1(static_cast<SDL_Scancode>(sdl_scancode)));
 }
 
 void LiveInput::key_up(int sdl_scancode) {
   if (quit_requested_.load()) return;
-  keyboard_.store(static_cast<uint8_t>(scan_code_set1(static_cast<SDL_Scancode>(sdl_scancode)) | 0x80));
+  std::lock_guard<std::mutex> lock(port_mutex_);
+  port_.push(static_cast<uint8_t>(scan_code_set1(static_cast<SDL_Scancode>(sdl_scancode)) | 0x80));
 }
 
-void LiveInput::request_quit() {
-  quit_requested_.store(true);
-  keyboard_.store(kEscapeMake);
-}
-
-void LiveInput::frame_complete() {
-  if (quit_requested_.load()) keyboard_.store(kEscapeMake);
-}
+// From now on every look at the port reads Escape held down.
+void LiveInput::request_quit() { quit_requested_.store(true); }
 
 void LiveInput::check_signals() {
   if (g_signal.load() != 0 && !quit_requested_.load()) request_quit();
 }
 
 void LiveInput::reset_for_next_show() {
-  if (!quit_requested_.load()) keyboard_.store(kEscapeBreak);
+  if (quit_requested_.load()) return;
+  std::lock_guard<std::mutex> lock(port_mutex_);
+  port_.clear(kEscapeBreak);
 }
 
 // A closed terminal ends the show as SIGTERM does, through its shutdown,

@@ -7,26 +7,23 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "viewer/keyboard_port.h"
 
 class LiveInput {
  public:
-  // The last scan code, except that an Escape press is seen at least once
-  // even when it is released before the demo's next look at the port.
-  uint8_t keyboard_byte() {
-    uint8_t code = escape_pressed_.exchange(false) ? kEscapeMake : keyboard_.load();
-    if (code == kEscapeMake) escape_seen_.store(true);
-    return code;
-  }
+  // The scan codes in the order they came, one per look at the port (so a
+  // key pressed and released between two frames still counts), then the
+  // last one; Escape for good once a quit was asked for.
+  uint8_t keyboard_byte();
   // A key went down or up (an SDL_Scancode; repeats are not passed on).
   void key_down(int sdl_scancode);
   void key_up(int sdl_scancode);
   // The window's close button or a signal: Escape is held from now on.
   void request_quit();
-  // Called once per complete frame: a quit requested holds Escape down.
-  void frame_complete();
   // Turns a signal caught since watch_signals() into a quit request.
   void check_signals();
 
@@ -44,9 +41,9 @@ class LiveInput {
   static int caught_signal();
 
  private:
-  std::atomic<uint8_t> keyboard_{kEscapeBreak};
+  std::mutex port_mutex_;
+  KeyboardPort port_;  // under port_mutex_: events come in on the main thread
   std::atomic<bool> quit_requested_{false};
-  std::atomic<bool> escape_pressed_{false};
   std::atomic<bool> escape_seen_{false};  // the demo read Escape: the show ends
   std::unique_ptr<SignalWatch> signal_watch_;
 };

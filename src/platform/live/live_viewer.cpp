@@ -26,6 +26,24 @@ bool LiveViewer::paused() const {
   return paused_;
 }
 
+void LiveViewer::set_dragging(bool dragging) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dragging_ = dragging;
+  }
+  cv_.notify_all();
+}
+
+void LiveViewer::set_show_frames(int64_t frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  show_frames_ = frames;
+}
+
+bool LiveViewer::holding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return holds_locked();
+}
+
 void LiveViewer::wake() { cv_.notify_all(); }
 
 int64_t LiveViewer::seek_base() const {

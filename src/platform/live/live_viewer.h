@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/live/viewer_controls.h"
+#include "viewer/viewer_rules.h"
 
 class LiveViewer {
  public:
@@ -20,6 +20,10 @@ class LiveViewer {
   void request_seek(int64_t frame, bool step);
   void set_paused(bool paused);
   bool paused() const;
+  // The timeline is being dragged: a show that reaches its last frame stays
+  // open on it until the drag ends (keeps_show_open).
+  void set_dragging(bool dragging);
+  void set_show_frames(int64_t frames);
   // Wakes a paused demo thread (the show is ending).
   void wake();
   // The frame relative seeks start from: the one asked for and not yet
@@ -32,13 +36,16 @@ class LiveViewer {
   void note_position(int64_t frame, int32_t ticks);
   bool take_seek(int64_t* frame);
   bool seek_pending() const;
-  // Waits while paused, until resumed, a seek arrives or `stop` is true
-  // (checked when woken). True if it waited.
+  // True while the frame shown is to stay: paused, or held open at the end
+  // by a drag.
+  bool holding() const;
+  // Waits while holding, until resumed, released, a seek arrives or `stop`
+  // is true (checked when woken). True if it waited.
   template <typename Stop>
-  bool wait_while_paused(Stop stop) {
+  bool wait_while_holding(Stop stop) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!paused_ || target_ >= 0 || stop()) return false;
-    cv_.wait(lock, [&] { return !paused_ || target_ >= 0 || stop(); });
+    if (!holds_locked() || target_ >= 0 || stop()) return false;
+    cv_.wait(lock, [&] { return !holds_locked() || target_ >= 0 || stop(); });
     return true;
   }
   int64_t position() const;
@@ -54,9 +61,13 @@ class LiveViewer {
   Figures figures() const;
 
  private:
+  bool holds_locked() const { return paused_ || keeps_show_open(dragging_, position_, show_frames_); }
+
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool paused_ = false;
+  bool dragging_ = false;
+  int64_t show_frames_ = 0;
   int64_t target_ = -1;        // asked for, not yet taken
   int64_t awaited_ = -1;       // taken or asked, not yet on screen
   bool awaited_step_ = false;

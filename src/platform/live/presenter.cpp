@@ -9,6 +9,7 @@
 
 #include "platform/dac.h"
 #include "platform/messages.h"
+#include "viewer/overlay_layout.h"
 
 bool integer_scales(int out_w, int out_h, int* kx, int* ky) {
   const int most_x = out_w / 320, most_y = out_h / 200;
@@ -117,7 +118,7 @@ void Presenter::output_size(int* w, int* h) const {
   if (SDL_GetRendererOutputSize(static_cast<SDL_Renderer*>(renderer_), w, h) != 0) *w = *h = 0;
 }
 
-void Presenter::draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right) {
+void Presenter::draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha) {
   if (text.empty()) return;
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
   int w, h;
@@ -127,7 +128,7 @@ void Presenter::draw_text(const std::string& text, int x, int y, int scale, uint
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(t, alpha);
-  SDL_Rect dst{align_right ? x - w : x, y, w, h};
+  SDL_Rect dst{x, y, w, h};
   SDL_RenderCopy(renderer, t, nullptr, &dst);
   SDL_DestroyTexture(t);
 }
@@ -137,7 +138,7 @@ void Presenter::draw_overlay(const OverlayView& overlay) {
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
   int out_w, out_h;
   output_size(&out_w, &out_h);
-  OverlayLayout l = overlay_layout(out_w, out_h);
+  const OverlayLayout l = layout_overlay(out_w, out_h, overlay);
   auto alpha = [&](double a) { return static_cast<uint8_t>(std::lround(255 * a * overlay.opacity)); };
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha(0.6));
@@ -149,15 +150,26 @@ void Presenter::draw_overlay(const OverlayView& overlay) {
   SDL_SetRenderDrawColor(renderer, 235, 235, 235, alpha(1));
   SDL_Rect done{l.bar.x, l.bar.y, static_cast<int>(std::lround(l.bar.w * overlay.progress)), l.bar.h};
   SDL_RenderFillRect(renderer, &done);
+  // The unplayed part's outline: a light line round the whole bar, with a
+  // dark one outside it, shows the bar's end on any picture, light or dark.
+  const int t = std::max(1, l.glyph_scale / 2);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha(1));
+  for (int k = 1; k <= t; ++k) {
+    SDL_Rect outer{l.bar.x - t - k, l.bar.y - t - k, l.bar.w + 2 * (t + k), l.bar.h + 2 * (t + k)};
+    SDL_RenderDrawRect(renderer, &outer);
+  }
+  SDL_SetRenderDrawColor(renderer, 235, 235, 235, alpha(1));
+  for (int k = 1; k <= t; ++k) {
+    SDL_Rect inner{l.bar.x - k, l.bar.y - k, l.bar.w + 2 * k, l.bar.h + 2 * k};
+    SDL_RenderDrawRect(renderer, &inner);
+  }
   SDL_SetRenderDrawColor(renderer, 255, 190, 60, alpha(1));
   for (double m : overlay.marks) {
-    SDL_Rect mark{l.bar.x + static_cast<int>(std::lround(l.bar.w * m)), l.bar.y - l.glyph_scale * 2,
-                  std::max(1, l.glyph_scale), l.bar.h + l.glyph_scale * 4};
+    SDL_Rect mark{l.bar.x + static_cast<int>(std::lround(l.bar.w * m)), l.bar.y - l.mark_reach,
+                  std::max(1, l.glyph_scale), l.bar.h + 2 * l.mark_reach};
     SDL_RenderFillRect(renderer, &mark);
   }
-  std::string left = overlay.title.empty() ? overlay.left : overlay.left + "  " + overlay.title;
-  draw_text(left, l.margin, l.text_y, l.glyph_scale, alpha(1), false);
-  draw_text(overlay.right, out_w - l.margin, l.text_y, l.glyph_scale, alpha(1), true);
+  for (const OverlayText& text : l.texts) draw_text(text.text, text.box.x, text.box.y, l.glyph_scale, alpha(1));
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
 }
 

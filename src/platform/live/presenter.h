@@ -10,6 +10,7 @@
 #include "platform/live/frame_mailbox.h"
 #include "platform/live/overlay.h"
 #include "platform/live/picture_scaler.h"
+#include "viewer/overlay_view.h"
 
 enum class ScaleMode {
   kAspect,   // largest 4:3 rectangle that fits, centred
@@ -50,7 +51,7 @@ class Presenter {
  private:
   void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
   void draw_overlay(const OverlayView& overlay);
-  void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha, bool align_right);
+  void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha);
 
   void* renderer_ = nullptr;
   void* texture_ = nullptr;         // 320x200, scaled by the renderer

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/web/page.h"
+#include "viewer/viewer_rules.h"
 
 namespace {
 
@@ -104,6 +105,11 @@ void WebBackend::remove_timer_callback(TimerRoutine routine) {
 
 // --- the viewer's controls -----------------------------------------------------------
 
+void WebBackend::quit() {
+  port_.push(kEscapeMake);
+  quit_ = true;
+}
+
 void WebBackend::request_seek(int64_t frame) {
   seek_pending_ = true;
   seek_target_ = frame < 0 ? 0 : frame;
@@ -166,9 +172,11 @@ void WebBackend::frame_complete() {
     noted_pause_ = position_;
     page_note_paused(1, static_cast<int32_t>(position_));
   }
-  // Paused, the show stays here on the frame just shown until the viewer
-  // resumes, seeks, steps a frame or presses Escape.
-  while (paused_ && !seek_pending_ && keyboard_ != kEscapeMake) page_wait_viewer(kPausedWaitMs);
+  // Paused, or held open on its last frame by a drag of the scrubber, the
+  // show stays here on the frame just shown until the viewer resumes,
+  // releases, seeks, steps a frame or quits.
+  while ((paused_ || keeps_show_open(dragging_, position_, show_frames_)) && !seek_pending_ && !quit_)
+    page_wait_viewer(kPausedWaitMs);
   advance_clock();
   note_state();
 }

@@ -13,19 +13,23 @@
 
 #include "platform/backend.h"
 #include "platform/xm_player.h"
+#include "viewer/keyboard_port.h"
 
 class WebBackend : public Backend {
  public:
   explicit WebBackend(bool sound);
   ~WebBackend() override;
 
-  // Keyboard events from the page, as scan codes of set 1 (only Escape
-  // matters to the show; the viewer's keys arrive as controls).
-  void key_event(uint8_t code) { keyboard_ = code; }
+  // The viewer ends the show: Escape reaches the keyboard port, queued so
+  // the show sees it at its next look even when the key is already up.
+  void quit();
   // The viewer's controls. A seek asked for before the last one was taken
   // replaces it.
   void request_seek(int64_t frame);
   void set_paused(bool paused);
+  // The scrubber is being dragged: a show that reaches its last frame stays
+  // open on it until the drag ends.
+  void set_dragging(bool dragging) { dragging_ = dragging; }
   bool paused() const { return paused_; }
   // The position the viewer sees: the frame a pending seek goes to, or the
   // frame last shown (-1 before the first).
@@ -33,7 +37,7 @@ class WebBackend : public Backend {
   int32_t frames_presented() const { return frames_presented_; }
   bool music_playing() const { return playing_; }
 
-  uint8_t keyboard_byte() override { return keyboard_; }
+  uint8_t keyboard_byte() override { return port_.read(); }
   bool in_retrace() override;
   void frame_complete() override;
 
@@ -47,6 +51,7 @@ class WebBackend : public Backend {
   void install_timer_callback(TimerRoutine routine, uint32_t period_clocks) override;
   void remove_timer_callback(TimerRoutine routine) override;
 
+  void describe_show(const ChapterMark*, size_t, int64_t frames) override { show_frames_ = frames; }
   void show_position(int64_t frame) override { position_ = frame; }
   bool take_seek(int64_t* frame) override;
   void hold_clock() override;
@@ -70,7 +75,8 @@ class WebBackend : public Backend {
   XmPlayer player_;
   bool module_loaded_ = false;
   bool playing_ = false;
-  uint8_t keyboard_ = kEscapeBreak;
+  KeyboardPort port_;
+  bool quit_ = false;
   int32_t frames_presented_ = 0;
 
   TimerRoutine timer_ = nullptr;
@@ -83,6 +89,8 @@ class WebBackend : public Backend {
 
   // The viewer's controls.
   bool paused_ = false;
+  bool dragging_ = false;
+  int64_t show_frames_ = 0;
   double paused_at_ = 0;         // performance.now() when paused, ms
   bool held_ = false;            // a seek is on its way to its target
   bool seek_pending_ = false;

@@ -1,0 +1,146 @@
+#include "platform/live/live_backend.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "platform/process.h"
+
+// The present loop on the main thread: the demo runs on its own thread, and
+// this one handles the events and shows each new frame with the overlay the
+// viewer core describes; the --stats figures are kept here.
+
+void LiveBackend::reset_for_next_show() { input_.reset_for_next_show(); }
+
+bool LiveBackend::user_quit() const { return input_.user_quit(); }
+
+std::string LiveBackend::overlay_key(const OverlayView& overlay) {
+  if (overlay.opacity <= 0) return "";
+  // What the viewer sees of it: the texts, the progress and the opacity in 256 steps.
+  std::string key;
+  for (const OverlayField* f : {&overlay.time, &overlay.title, &overlay.note, &overlay.volume, &overlay.state})
+    key += (f->empty() ? std::string() : f->forms[0]) + '|';
+  return key + std::to_string(std::lround(overlay.progress * 1e6)) + '|' +
+         std::to_string(std::lround(overlay.opacity * 255));
+}
+
+OverlayView LiveBackend::overlay_now() {
+  sync_outline();
+  return viewer_core_.overlay(now_ms(), shown_position_, viewer_.paused());
+}
+
+int LiveBackend::run(const std::function<int()>& demo) {
+  input_.watch_signals();
+
+  run_start_ = Clock::now();
+  if (options_.paused) viewer_.set_paused(true);
+  double cpu_start = process_cpu_seconds();
+  int exit_code = 0;
+  std::thread demo_thread([&] {
+    try {
+      exit_code = demo();
+    } catch (const ProgramExit& e) {
+      exit_code = e.code;
+    } catch (const std::exception& e) {
+      // Nothing may end the process from this thread: reported, and the
+      // window closes as after a failed start.
+      std::fprintf(stderr, "moonlark: stopped by an internal failure: %s\n", e.what());
+      exit_code = 1;
+    }
+    // SDL keeps per-thread state (its error text) for threads it did not
+    // create; this one ends here, so that state goes with it.
+    SDL_TLSCleanup();
+    demo_done_.store(true);
+  });
+  FrameImage& frame = *frame_;
+  FrameImage& shown = *shown_;
+  Clock::time_point last_present = Clock::now();
+  bool shown_valid = false;
+  bool overlay_was_shown = false;
+  std::string shown_overlay_key;
+  while (!demo_done_.load()) {
+    handle_events();
+    int64_t position = -1;
+    if (mailbox_.take_if_newer(&frame, &frame_seen_, &position)) {
+      if (position >= 0) shown_position_ = position;
+      const OverlayView overlay = overlay_now();
+      const bool with_overlay = overlay.opacity > 0;
+      // A frame the same as the one on screen (a card held, a still palette)
+      // is not drawn again: the window already shows it.
+      bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0;
+      if (!same || redraw_needed_ || with_overlay || overlay_was_shown) {
+        presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr);  // waits for vsync
+        shown_overlay_key = overlay_key(overlay);
+        shown = frame;
+        shown_valid = true;
+        redraw_needed_ = false;
+        overlay_was_shown = with_overlay;
+      }
+      Clock::time_point now = Clock::now();
+      viewer_.frame_presented(position, now);
+      if (on_present) on_present(frame, position);
+      if (frames_presented_ == 0)
+        first_frame_ms_ = std::chrono::duration<double, std::milli>(now - run_start_).count();
+      else {
+        double gap = std::chrono::duration<double, std::milli>(now - last_present).count();
+        if (gap > longest_present_gap_ms_) longest_present_gap_ms_ = gap;
+      }
+      last_present = now;
+      ++frames_presented_;
+    } else if (shown_valid && (redraw_needed_ || overlay_was_shown)) {
+      // The window was exposed or resized, or the overlay changes over a
+      // frame that holds (paused, or a card held). An overlay that shows the
+      // same as before is not drawn again: a paused show costs nothing.
+      const OverlayView overlay = overlay_now();
+      std::string key = overlay_key(overlay);
+      if (redraw_needed_ || key != shown_overlay_key) {
+        presenter_.present(shown, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr);
+        shown_overlay_key = key;
+      } else if (viewer_.holding()) {
+        SDL_WaitEventTimeout(nullptr, 50);
+      } else {
+        SDL_Delay(1);
+      }
+      redraw_needed_ = false;
+      overlay_was_shown = overlay.opacity > 0;
+    } else {
+      // Paused with nothing to redraw: wait for input, not a busy poll.
+      if (viewer_.holding()) SDL_WaitEventTimeout(nullptr, 50);
+      else SDL_Delay(1);
+    }
+  }
+  demo_thread.join();
+  run_seconds_ = std::chrono::duration<double>(Clock::now() - run_start_).count();
+  cpu_seconds_ = process_cpu_seconds() - cpu_start;
+  input_.restore_signals();
+  int sig = LiveInput::caught_signal();
+  if (sig != 0 && exit_code == 0) return 128 + sig;
+  return exit_code;
+}
+
+void LiveBackend::print_stats() const {
+  LiveViewer::Figures f = viewer_.figures();
+  if (f.seeks > 0)
+    std::fprintf(stderr, "seeks: %d, key to new frame on screen: %.1f ms on average, %.1f ms at most\n", f.seeks,
+                 f.total_seek_ms / f.seeks, f.longest_seek_ms);
+  if (f.steps > 0)
+    std::fprintf(stderr, "frame steps: %d, key to new frame on screen: %.1f ms on average, %.1f ms at most\n",
+                 f.steps, f.total_step_ms / f.steps, f.longest_step_ms);
+  if (f.pauses > 0) std::fprintf(stderr, "pauses: %d\n", f.pauses);
+  std::fprintf(stderr,
+               "frames drawn: %llu\nframes presented: %llu\nlongest gap between presentations: %.1f ms\n"
+               "first frame on screen: %.0f ms after start\naverage CPU use: %.1f%% of one core\n",
+               static_cast<unsigned long long>(frames_drawn_.load()),
+               static_cast<unsigned long long>(frames_presented_), longest_present_gap_ms_,
+               first_frame_ms_, run_seconds_ > 0 ? 100.0 * cpu_seconds_ / run_seconds_ : 0.0);
+  if (audio_.device_open())
+    std::fprintf(stderr, "audio buffer: %d frames (%.1f ms)\nlargest offset of the clock from the sound: %.2f ticks\n",
+                 audio_.buffer_frames(), 1000.0 * audio_.buffer_frames() / XmPlayer::kSampleRate,
+                 max_clock_offset_ticks_.load());
+  else
+    std::fprintf(stderr, "no sound: the clock follows the wall clock\n");
+}

@@ -1,0 +1,161 @@
+// The window's viewer as a user drives it, through SDL's event queue on the
+// dummy video driver (or the display in DISPLAY): the wheel and the keys the
+// viewer core gives the window, a screenshot, and a drag of the timeline to
+// its end, which keeps the show open until the button is released.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "driver/show_position.h"
+#include "support/fixtures.h"
+#include "platform/live/live_backend.h"
+#include "viewer/overlay_layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void push_key(SDL_Scancode sc, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  SDL_PushEvent(&e);
+}
+
+void tap(SDL_Scancode sc) {
+  push_key(sc, true);
+  push_key(sc, false);  // in the same batch of events: shorter than a frame
+}
+
+void push_button(int x, int y, bool down, int clicks = 1) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = static_cast<Uint8>(clicks);
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void push_wheel(int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = y;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&e);
+}
+
+class LiveViewerTest : public testing::Test {
+ protected:
+  void open(bool paused) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    options.sound = false;
+    options.paused = paused;
+    options.screenshot_dir = shots.string();
+    backend = std::make_unique<LiveBackend>(options);
+    std::string error;
+    ASSERT_TRUE(backend->open(&error)) << error;
+    backend->set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
+    backend->on_present = [this](const FrameImage&, int64_t p) { position.store(p); };
+  }
+  // Runs the show while `drive` pushes events from a thread of its own;
+  // returns the show's exit code.
+  int play(const std::function<void()>& drive) {
+    std::thread driver([&] {
+      wait_for([&] { return position.load() >= 0; });
+      drive();
+    });
+    int code = backend->run([&] { return run_demo(*backend); });
+    done.store(true);
+    driver.join();
+    return code;
+  }
+  template <typename Condition>
+  bool wait_for(Condition condition, std::chrono::milliseconds limit = 10s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until || done.load()) return condition();
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+  void TearDown() override { fs::remove_all(shots); }
+
+  fs::path shots = fs::temp_directory_path() / ("moonlark-live-viewer-" + std::to_string(::getpid()));
+  LiveOptions options;
+  std::unique_ptr<LiveBackend> backend;
+  std::atomic<int64_t> position{-1};
+  std::atomic<bool> done{false};
+};
+
+TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
+  open(true);
+  bool wheeled = false, back = false, tapped = false, full = false, windowed = false, quit = false;
+  const int code = play([&] {
+    push_wheel(1);  // 10 s on
+    wheeled = wait_for([&] { return position.load() == 700; });
+    push_wheel(-1);
+    back = wait_for([&] { return position.load() == 0; });
+    tap(SDL_SCANCODE_RIGHT);  // down and up between two frames
+    tapped = wait_for([&] { return position.load() == 350; });
+    tap(SDL_SCANCODE_S);
+    wait_for([&] { return fs::exists(shots) && std::distance(fs::directory_iterator(shots), {}) == 2; });
+    tap(SDL_SCANCODE_F);
+    full = wait_for([&] { return backend->fullscreen(); });
+    push_button(100, 100, true, 2);  // a double-click on the picture
+    push_button(100, 100, false, 2);
+    windowed = wait_for([&] { return !backend->fullscreen(); });
+    tap(SDL_SCANCODE_Q);
+    quit = wait_for([&] { return done.load(); });
+  });
+  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on (at " << position.load() << ")";
+  EXPECT_TRUE(back) << "and back";
+  EXPECT_TRUE(tapped) << "a quick tap of Right seeks 5 s";
+  ASSERT_TRUE(fs::exists(shots));
+  EXPECT_EQ(std::distance(fs::directory_iterator(shots), {}), 2) << "s saves the frame and its 4:3 copy";
+  EXPECT_TRUE(full) << "f switches to fullscreen";
+  EXPECT_TRUE(windowed) << "a double-click switches back";
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(LiveViewerTest, ADragToTheEndKeepsTheShowOpenUntilTheButtonIsReleased) {
+  open(false);  // playing
+  int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+  SDL_GetRendererOutputSize(static_cast<SDL_Renderer*>(backend->sdl_renderer()), &out_w, &out_h);
+  SDL_GetWindowSize(static_cast<SDL_Window*>(backend->sdl_window()), &win_w, &win_h);
+  ASSERT_GT(out_w, 0);
+  const OverlayLayout l = layout_overlay_bar(out_w, out_h);
+  // The bar's last pixel, in window units.
+  const int x = (l.bar.x + l.bar.w - 1) * win_w / out_w, y = (l.bar.y + l.bar.h / 2) * win_h / out_h;
+  bool at_end = false, open_while_held = false;
+  uint64_t drawn_while_held = 0;
+  const int code = play([&] {
+    push_button(x, y, true);
+    at_end = wait_for([&] { return position.load() == kShowFrames - 1; });
+    const uint64_t drawn = backend->frames_drawn();
+    std::this_thread::sleep_for(600ms);
+    open_while_held = !done.load();
+    drawn_while_held = backend->frames_drawn() - drawn;
+    push_button(x, y, false);
+    wait_for([&] { return done.load(); });
+  });
+  EXPECT_TRUE(at_end) << "the drag went to the last frame (at " << position.load() << ")";
+  EXPECT_TRUE(open_while_held) << "the show stays open while the button is held";
+  EXPECT_EQ(drawn_while_held, 0u) << "holding, on its last frame";
+  EXPECT_TRUE(done.load()) << "released, the show ends as it does";
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(backend->user_quit());
+}
+
+}  // namespace
