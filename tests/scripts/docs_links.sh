@@ -3,26 +3,22 @@
 # picture in README.md, HACKING.md, CHANGELOG.md and docs/*.md names a file
 # or folder of the tree, and a #part after a page names one of its headings
 # (GitHub's anchors: lower case, punctuation dropped, spaces to hyphens).
-# Links inside code are not links; web addresses are not followed.
-# With --paths it also checks every `src/...`-like path written in backticks
-# (globs allowed; NAME-like capitals stand for any name), which catches a file named after it has moved.
+# Links inside code are not links; web addresses are not followed. Every
+# `src/...`-like path written in backticks must name something too (globs
+# allowed; NAME-like capitals stand for any name), which catches a file
+# still named after it has moved.
 # First it runs itself on a small broken page, so a checker that sees
 # nothing cannot pass.
-# Usage: docs_links.sh [--paths] [MOONLARK_EXE SOURCE_DIR BINARY_DIR]
+# Usage: docs_links.sh [MOONLARK_EXE SOURCE_DIR BINARY_DIR]
 #        (as ctest calls it; run by hand from the tree, the arguments can go)
 set -euo pipefail
-paths=0
-if [[ ${1:-} == --paths ]]; then
-  paths=1
-  shift
-fi
 source_dir=$(realpath "${2:-$(dirname "$0")/../..}")
 
-check() {  # ROOT PATHS(0|1): prints each fault, exits 1 if there is one
-  python3 - "$1" "$2" <<'EOF'
+check() {  # ROOT: prints each fault, exits 1 if there is one
+  python3 - "$1" <<'EOF'
 import glob, os, re, sys
 
-root, check_paths = sys.argv[1], sys.argv[2] == "1"
+root = sys.argv[1]
 pages = [p for p in ["README.md", "HACKING.md", "CHANGELOG.md"] if os.path.exists(os.path.join(root, p))]
 pages += sorted(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "docs", "*.md")))
 tops = ("src/", "tests/", "scripts/", "tools/", "bench/", "fuzz/", "web/", "docs/", "cmake/",
@@ -70,16 +66,15 @@ for page in pages:
                 faults.append(f"{page}:{number}: {target}: no {where} in the tree")
             elif part and where.endswith(".md") and part not in set(anchors(where)):
                 faults.append(f"{page}:{number}: {target}: {where} has no heading #{part}")
-        if check_paths:
-            for word in code:
-                word = word.split()[0].rstrip(":,")
-                if not word.startswith(tops):
-                    continue
-                pattern = os.path.join(root, word)
-                # NAME, KEY, VERSION stand for any name: tests/NAME_test.cpp.
-                template = re.sub(r"(?<![A-Za-z])[A-Z]{2,}(?![a-z])", "*", pattern)
-                if not (os.path.exists(pattern) or glob.glob(pattern) or glob.glob(template)):
-                    faults.append(f"{page}:{number}: `{word}`: nothing of that name in the tree")
+        for word in code:
+            word = word.split()[0].rstrip(":,")
+            if not word.startswith(tops):
+                continue
+            pattern = os.path.join(root, word)
+            # NAME, KEY, VERSION stand for any name: tests/NAME_test.cpp.
+            template = re.sub(r"(?<![A-Za-z])[A-Z]{2,}(?![a-z])", "*", pattern)
+            if not (os.path.exists(pattern) or glob.glob(pattern) or glob.glob(template)):
+                faults.append(f"{page}:{number}: `{word}`: nothing of that name in the tree")
 for fault in faults:
     print(fault)
 print(f"{len(pages)} pages read, {len(faults)} faults", file=sys.stderr)
@@ -101,7 +96,7 @@ cat > "$fixture/README.md" <<'EOF'
 [fenced](docs/fenced-gone.md)
 ```
 EOF
-if out=$(check "$fixture" 1 2>/dev/null); then
+if out=$(check "$fixture" 2>/dev/null); then
   echo "docs_links: the checker passed a page with broken links" >&2
   exit 1
 fi
@@ -113,4 +108,4 @@ if [[ $out != "$expected" ]]; then
   exit 1
 fi
 
-check "$source_dir" "$paths"
+check "$source_dir"
