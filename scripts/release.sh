@@ -108,7 +108,12 @@ if wanted windows; then
   cp "$winbuild/moonlark.exe" "$prefix/bin/libxmp.dll" "$stage/"
   x86_64-w64-mingw32-strip "$stage/moonlark.exe" "$stage/libxmp.dll"
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
-  for f in "$prefix"/licences/*.txt; do sed 's/$/\r/' "$f" > "$stage/licences/$(basename "$f")"; done
+  # Ours beside the libraries': the code's MIT and the generated works' CC BY 4.0.
+  for f in "$prefix"/licences/*.txt LICENSE; do
+    target=$(basename "$f" .txt).txt
+    [[ $f == LICENSE ]] && target=moonlark.txt
+    sed 's/$/\r/' "$f" > "$stage/licences/$target"
+  done
   rm -f "$out/$name-windows-x86_64.zip"
   (cd "$work/windows-zip" && zip -qr9X "$out/$name-windows-x86_64.zip" "$name-windows-x86_64")
 fi
@@ -123,6 +128,17 @@ if wanted web; then
     echo "release.sh: the web build failed (see $work/web.log)" >&2
     exit 1
   }
+  # The page carries libxmp (built from its source) and emscripten's runtime
+  # (libc, libc++) besides our own code and works.
+  licences=$work/web-zip/$name-web/licences
+  mkdir -p "$licences"
+  cp LICENSE "$licences/moonlark.txt"
+  for f in "$work/web/libxmp/COPYING" "$work/web/libxmp/docs/COPYING" "$work/web/libxmp/LICENSE" \
+    "$work/web/libxmp/debian/copyright" ""; do
+    [[ -n $f ]] || { echo "release.sh: no licence file in libxmp's source" >&2; exit 1; }
+    [[ -f $f ]] && { cp "$f" "$licences/libxmp.txt"; break; }
+  done
+  cp /usr/share/doc/emscripten/copyright "$licences/emscripten.txt"
   rm -f "$out/$name-web.zip"
   (cd "$work/web-zip" && zip -qr9X "$out/$name-web.zip" "$name-web")
 fi

@@ -309,7 +309,7 @@ TEST_F(BadInput, DataAndFramesDirectories) {
 // a usage error naming the option and the show's range, before any frame.
 TEST_F(BadInput, FramePositions) {
   const auto as_is = [](const TempDir&, std::string*, std::string*) {};
-  const std::string range = " (the show runs from 0 to 134.94 s, frames 0 to 9446)";
+  const std::string range = " (the show runs from 0 to 134.95 s, frames 0 to 9446)";
   const std::vector<Row> rows = {
       {"a negative start", as_is, "--from -1", 2, "--from -1 is before the start of the show (", Csv::kAbsent},
       {"a negative end", as_is, "--to -5", 2, "--to -5 is before the start of the show (", Csv::kAbsent},
@@ -318,10 +318,10 @@ TEST_F(BadInput, FramePositions) {
        "--from 1000000000000000000 is past the end of the show (", Csv::kAbsent},
       {"the largest integer", as_is, "--from 9223372036854775807", 2,
        "--from 9223372036854775807 is past the end of the show (", Csv::kAbsent},
-      {"past any integer, with an exponent", as_is, "--from 1e300", 2, "--from 1e300 is past the end of the show (",
-       Csv::kAbsent},
-      {"hexadecimal", as_is, "--to 0x10", 2, "--to '0x10' is neither a frame number", Csv::kAbsent},
-      {"a fraction of a frame", as_is, "--from 12.5", 2, "for a time in seconds write 12.5s", Csv::kAbsent},
+      {"an exponent, not a number as written", as_is, "--from 1e300", 2,
+       "--from '1e300' is not a position: write a time (12.5s, 1:05), a frame (#140)", Csv::kAbsent},
+      {"hexadecimal", as_is, "--to 0x10", 2, "--to '0x10' is not a position", Csv::kAbsent},
+      {"a fraction of a frame", as_is, "--from 12.5", 2, "write 12.5s for a time or #12 for a frame", Csv::kAbsent},
       {"the end before the start", as_is, "--from 20 --to 10", 2, "--to 10 is before --from 20 (", Csv::kAbsent},
       {"a scene's end before its start", as_is, "--from swirl_scene --to warp_scene", 2,
        "--to warp_scene is before --from swirl_scene (", Csv::kAbsent},
@@ -332,7 +332,8 @@ TEST_F(BadInput, FramePositions) {
   // The range is in every message, as text a user can act on, not a 309-digit bound.
   for (const Row& row : rows) {
     if (row.code != 2 || std::string(row.what).find("hex") != std::string::npos ||
-        std::string(row.what).find("fraction") != std::string::npos)
+        std::string(row.what).find("fraction") != std::string::npos ||
+        std::string(row.what).find("exponent") != std::string::npos)
       continue;
     TempDir out;
     Result r = run_moonlark("", "frames " + out.path() + " " + row.frames_args);

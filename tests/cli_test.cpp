@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +42,8 @@ Result moonlark(const std::string& args, int seconds = 120, const std::string& e
 
 struct Png {
   int width = 0, height = 0, color_type = -1, bit_depth = 0;
+  png_uint_32 phys_x = 0, phys_y = 0;
+  int phys_unit = -1;  // -1: no pHYs chunk
   std::vector<png_color> palette;
   std::vector<uint8_t> pixels;
 };
@@ -62,6 +65,8 @@ Png read_png(const std::string& path) {
   result.height = static_cast<int>(png_get_image_height(png, info));
   result.color_type = png_get_color_type(png, info);
   result.bit_depth = png_get_bit_depth(png, info);
+  if (png_get_valid(png, info, PNG_INFO_pHYs))
+    png_get_pHYs(png, info, &result.phys_x, &result.phys_y, &result.phys_unit);
   png_colorp plte;
   int count = 0;
   if (png_get_PLTE(png, info, &plte, &count)) result.palette.assign(plte, plte + count);
@@ -95,6 +100,10 @@ TEST_F(Cli, FramesWritesIndexedPngsWithTheDacPaletteAndACsv) {
   ASSERT_EQ(png.height, 200);
   EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(png.bit_depth, 8);
+  // Each pixel 1.2 times as tall as wide: 6 across a unit, 5 down, no unit.
+  EXPECT_EQ(png.phys_x, 6u);
+  EXPECT_EQ(png.phys_y, 5u);
+  EXPECT_EQ(png.phys_unit, PNG_RESOLUTION_UNKNOWN);
   ASSERT_EQ(png.palette.size(), 256u);
   // Card 1 holds the last fade-in level, 63: colour i is grey (i * 63 * 8) >> 8,
   // written to 8 bits as (c << 2) | (c >> 4).
@@ -238,10 +247,21 @@ TEST_F(Cli, TheScreenshotFolderIsFoundOnlyWhenNeededAndWithCare) {
 
 TEST_F(Cli, AStartTimePastTheEndOrMalformedGivesTheValidRange) {
   // Refused before any window opens, so no display is needed.
-  for (const char* start : {"134.97", "2:15", "1:5x", "-3", "nowhere"}) {
+  for (const char* start : {"134.97", "134.96", "134.951", "2:15", "1:5x", "-3", "nowhere", "1e3", "'#9447'", "'#1.5'"}) {
     Result r = moonlark(std::string("--no-sound --start ") + start, 20);
     EXPECT_EQ(r.code, 2) << start;
     EXPECT_NE(r.out.find("frames 0 to 9446"), std::string::npos) << start << ": " << r.out;
+  }
+}
+
+// The last time the range names is accepted, in each of its forms: the show
+// starts (on SDL's dummy drivers) and a scripted Escape ends it.
+TEST_F(Cli, TheLastTimeOfTheRangeStartsTheShow) {
+  const std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOONLARK_TEST_KEYS='300 Escape' XDG_CONFIG_HOME=" +
+                          out.path();
+  for (const char* start : {"134.95", "2:14.95", "134.95s", "'#9446'", "end_card"}) {
+    Result r = moonlark(std::string("--no-sound --start ") + start, 60, env);
+    EXPECT_EQ(r.code, 0) << start << ": " << r.out;
   }
 }
 
@@ -283,6 +303,14 @@ TEST_F(Cli, PositionsAreDecimalAsWrittenInFramesSecondsOrScenes) {
       {"--start end_card --to 9078", "9078"},  // the window's start, honoured as --from
       {"--from 9445", "9445 9446"},
       {"--from 9446 --to 1000000000000000000", "9446"},
+      // #N is a frame, and --start a time, in frames as everywhere (a shell
+      // reads an unquoted # as the start of a comment).
+      {"--from '#140' --to '#141'", "140 141"},
+      {"--start 2 --to 141", "140 141"},
+      {"--start 2s --to '#141'", "140 141"},
+      {"--start 0:02 --to 140", "140"},
+      {"--start '#140' --to 140", "140"},
+      {"--start 134.95", "9446"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -318,6 +346,35 @@ TEST_F(Cli, OptionsAreHonouredOrRefusedNeverIgnored) {
       {"record " + dir + "/v.mp4 --unthrottled", 2, "record: --unthrottled is for the show in a window"},
       {"--scale 0x10", 2, "--scale must be a whole number from 1 to 16, not 0x10"},
       {"--scale 17", 2, "--scale must be a whole number from 1 to 16, not 17"},
+      // A slip of the keyboard names the option meant; a missing value what it needs.
+      {"--scal 2", 2, "unknown option --scal; did you mean --scale?"},
+      {"--fulscreen", 2, "unknown option --fulscreen; did you mean --fullscreen?"},
+      {"frames " + dir + " --form 3", 2, "unknown option --form; did you mean --from?"},
+      {"record " + dir + "/v.mp4 --sise 640x480", 2, "unknown option --sise; did you mean --size?"},
+      {"--zzzzzzzz", 2, "unknown option --zzzzzzzz\n"},
+      {"somewhere", 2, "unexpected argument 'somewhere' (the commands are frames and record)"},
+      {"--scale", 2, "--scale needs a number from 1 to 16"},
+      {"record " + dir + "/v.mp4 --fps", 2, "--fps needs a number from 1 to 70"},
+      {"frames " + dir + " --to", 2, "--to needs a position: a time (12.5s, 1:05), a frame (#140) or a scene"},
+      // A sound file has no picture: its options are refused as --no-sound is.
+      {"record " + dir + "/a.wav --size 640x480", 2, "record: --size is for a video; the .wav is the sound alone"},
+      {"record " + dir + "/a.wav --fps 30", 2, "record: --fps is for a video"},
+      {"record " + dir + "/a.wav --stretch", 2, "record: --stretch is for a video"},
+      {"--stretch record " + dir + "/a.WAV", 2, "record: --stretch is for a video"},
+      // Every window option, found from the parser, not a list kept by hand.
+      {"frames " + dir + " --integer-scale", 2, "frames: --integer-scale is for the show in a window"},
+      {"frames " + dir + " --unthrottled", 2, "frames: --unthrottled is for the show in a window"},
+      {"frames " + dir + " --paused", 2, "frames: --paused is for the show in a window"},
+      {"frames " + dir + " --filter sharp", 2, "frames: --filter is for the show in a window"},
+      {"frames " + dir + " --screenshot-dir " + dir, 2, "frames: --screenshot-dir is for the show in a window"},
+      {"frames " + dir + " --save-setup", 2, "frames: --save-setup is for the show in a window"},
+      {"record " + dir + "/v.mp4 --loop", 2, "record: --loop is for the show in a window"},
+      // Positions: one reader, explicit forms everywhere, no exponent.
+      {"frames " + dir + " --from 65.25", 2, "write 65.25s for a time or #65 for a frame"},
+      {"frames " + dir + " --start 12 --to 12", 2, "--to 12 is before --start 12"},
+      {"frames " + dir + " --clean --resume", 2, "--clean and --resume exclude each other"},
+      {"record " + dir + "/a.wav --to 1e3", 2, "--to '1e3' is not a position"},
+      {"record " + dir + "/a.wav --from 200", 2, "--from 200 is past the end of the show (the show runs from 0 to 134.95 s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -370,6 +427,111 @@ TEST_F(Cli, FailuresExitWithOneAndLeaveNothingClaimingSuccess) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("ember.cmp"), std::string::npos) << r.out;
   EXPECT_FALSE(std::ifstream(out.file("frames.csv")).good());
+}
+
+// frames.csv describes every frame in the folder that frames wrote, however
+// many runs it took; --resume keeps the whole frames and writes the rest.
+TEST_F(Cli, AFramesFolderKeepsOneIndexAcrossRunsAndResumes) {
+  const std::string run = data_arg() + "-q frames " + out.path();
+  ASSERT_EQ(moonlark(run + " --to 2").code, 0);
+  ASSERT_EQ(moonlark(run + " --from 5 --to 6").code, 0);
+  EXPECT_EQ(csv_frames(out.file("frames.csv")), "0 1 2 5 6");
+  // A frame removed by hand leaves the index with its file.
+  std::remove(out.file("000001.png").c_str());
+  ASSERT_EQ(moonlark(run + " --from 6 --to 7").code, 0);
+  EXPECT_EQ(csv_frames(out.file("frames.csv")), "0 2 5 6 7");
+  const std::vector<uint8_t> csv = read_file(out.file("frames.csv"));
+  EXPECT_EQ(std::string(csv.begin(), csv.end()).substr(0, 33), "frame,ticks,step\n0,0,title_cards\n");
+
+  // As a stopped run leaves it: a frame cut short, one missing, none indexed.
+  TempDir fresh;
+  ASSERT_EQ(moonlark(data_arg() + "-q frames " + fresh.path() + " --to 5").code, 0);
+  TempDir resumed;
+  ASSERT_EQ(moonlark(data_arg() + "-q frames " + resumed.path() + " --to 5").code, 0);
+  std::vector<uint8_t> cut = read_file(resumed.file("000003.png"));
+  cut.resize(cut.size() / 2);
+  resumed.write("000003.png", cut);
+  std::remove(resumed.file("000004.png").c_str());
+  std::remove(resumed.file("frames.csv").c_str());
+  // A whole frame that --resume must keep as it is: frame 0's bytes under 2.
+  resumed.write("000002.png", read_file(resumed.file("000000.png")));
+  resumed.write("000001.png", {'n', 'o', 't'});  // not a PNG: written again
+  Result r = moonlark(data_arg() + "frames " + resumed.path() + " --to 5 --resume");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("3 frames and frames.csv written"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 whole ones kept (--resume)"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(resumed.file("000002.png")), read_file(fresh.file("000000.png")));
+  for (const char* frame : {"000001.png", "000003.png", "000004.png", "000005.png"})
+    EXPECT_EQ(read_file(resumed.file(frame)), read_file(fresh.file(frame))) << frame;
+  EXPECT_EQ(read_file(resumed.file("frames.csv")), read_file(fresh.file("frames.csv")));
+}
+
+// frames.csv's rows as the file gives them: the end card's ticks start again
+// at 0 (the card sets the clock to 0 for its pulse and again for its fade),
+// while the frame number keeps counting.
+TEST_F(Cli, TheEndCardsTicksStartAgainWhileFramesCount) {
+  Result r = moonlark(data_arg() + "-q frames " + out.path() + " --from 9077 --to 9079");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::vector<uint8_t> csv = read_file(out.file("frames.csv"));
+  EXPECT_EQ(std::string(csv.begin(), csv.end()),
+            "frame,ticks,step\n9077,9077,ripple_scene\n9078,0,end_card\n9079,1,end_card\n");
+}
+
+// record ends with one line, as frames does: the file, its size, its length,
+// its frames, how long it took and how that compares with real time.
+TEST_F(Cli, RecordEndsWithOneLineSayingWhatItWrote) {
+  const std::string wav = out.file("one second.wav");
+  Result r = moonlark(data_arg() + "record '" + wav + "' --to 1");
+  ASSERT_EQ(r.code, 0) << r.out;
+  // 70 frames of 630 stereo 16-bit samples, and the 44-byte header.
+  const size_t bytes = 70 * 630 * 4 + 44;
+  EXPECT_EQ(read_file(wav).size(), bytes);
+  const std::regex line("moonlark: record: " + wav +
+                        " written: 176\\.4 kB, 0:01\\.00 of sound \\(70 frames of the show\\), in [0-9.]+ s "
+                        "\\([0-9.]+ times (faster|slower) than real time\\)\n");
+  EXPECT_TRUE(std::regex_match(r.out, line)) << r.out;
+  EXPECT_EQ(moonlark(data_arg() + "-q record '" + wav + "' --to 1").out, "") << "-q: errors only";
+  if (std::system("command -v ffmpeg > /dev/null") != 0) GTEST_SKIP() << "no ffmpeg for the video's line";
+  const std::string video = out.file("v.mp4");
+  Result v = moonlark(data_arg() + "record " + video + " --to 1 --size 320x240 --fps 35");
+  ASSERT_EQ(v.code, 0) << v.out;
+  EXPECT_NE(v.out.find("moonlark: record: " + video + " written: "), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find(" kB, 0:01.00 of video and sound, 35 frames at 35 fps, in "), std::string::npos) << v.out;
+}
+
+// On a machine without sound or display our message stands alone: ALSA's and
+// libwayland's own lines and SDL's log come only with -v, marked with their
+// source.
+TEST_F(Cli, TheLibrariesSayNothingUnlessAskedTo) {
+  const std::string plain = "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER";
+  struct Case { std::string args, env; };
+  const Case cases[] = {
+      {"--no-sound", plain},
+      {"--list-audio-devices", plain + " SDL_AUDIODRIVER=alsa"},
+      // The window on SDL's dummy video, the sound through ALSA on a machine
+      // that may have no card.
+      {"", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa MOONLARK_TEST_KEYS='200 Escape' XDG_CONFIG_HOME=" + out.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " with " + c.env);
+    const Result r = moonlark(c.args + " 2>&1 >/dev/null", 30, c.env);
+    for (const char* noise : {"ALSA lib", "XDG_RUNTIME_DIR", "cannot find card"})
+      EXPECT_EQ(r.out.find(noise), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("moonlark: ", 0), r.out.empty() ? std::string::npos : 0u) << r.out;
+    const Result verbose = moonlark("-v " + c.args + " 2>&1 >/dev/null", 30, c.env);
+    // What ALSA said, when it failed, is there under -v and marked.
+    if (r.out.find("(ALSA: ") != std::string::npos)
+      EXPECT_NE(verbose.out.find("moonlark: ALSA "), std::string::npos) << verbose.out;
+  }
+  // No outputs (ALSA on a machine without a card): said, never an empty list.
+  const std::string alsa = plain + " SDL_AUDIODRIVER=alsa";
+  const Result listed = moonlark("--list-audio-devices 2>/dev/null", 30, alsa);
+  const Result said = moonlark("--list-audio-devices 2>&1 >/dev/null", 30, alsa);
+  ASSERT_EQ(listed.code, 0) << said.out;
+  if (listed.out.empty())
+    EXPECT_EQ(said.out, "moonlark: no audio outputs found (alsa driver)\n");
+  else
+    EXPECT_EQ(said.out, "");
 }
 
 // Started with standard streams closed (`>&-`, as a service manager or a

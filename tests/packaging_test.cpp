@@ -74,8 +74,17 @@ std::string roff(const std::string& option) {
 
 const fs::path kSource = MOONLARK_SOURCE_DIR;
 
+const fs::path kBuild = MOONLARK_BINARY_DIR;
+
+// The version in CMakeLists.txt's project() line: the one place it is written.
+std::string cmake_version() {
+  std::smatch m;
+  const std::string cmake = read_text(kSource / "CMakeLists.txt");
+  return std::regex_search(cmake, m, std::regex(R"(project\(moonlark VERSION ([0-9.]+))")) ? m[1].str() : "";
+}
+
 TEST(ManualPage, DocumentsEveryOptionOfTheProgramAndItsCommands) {
-  const std::string man = read_text(kSource / "packaging/moonlark.6");
+  const std::string man = read_text(kBuild / "moonlark.6");
   ASSERT_FALSE(man.empty());
   const std::string help = run(std::string(MOONLARK_EXE) + " --help");
   std::set<std::string> options = long_options(help);
@@ -90,6 +99,53 @@ TEST(ManualPage, DocumentsEveryOptionOfTheProgramAndItsCommands) {
   for (const std::string& o : options) EXPECT_NE(man.find(roff(o)), std::string::npos) << o;
   for (const char* section : {".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS", "setup.conf", "XDG_CONFIG_HOME"})
     EXPECT_NE(man.find(section), std::string::npos) << section;
+}
+
+// The page's heading carries the program's version and a date, both filled in
+// at configure time; the program, the package's changelog and the page agree.
+TEST(ManualPage, CarriesTheVersionOfTheBuildAndADate) {
+  const std::string version = cmake_version();
+  ASSERT_FALSE(version.empty());
+  const std::string man = read_text(kBuild / "moonlark.6");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(man, m, std::regex(R"re(\n\.TH MOONLARK 6 "(\d{4}-\d{2}-\d{2})" "moonlark ([^"]+)")re")))
+      << man.substr(0, 200);
+  EXPECT_EQ(m[2].str(), version);
+  EXPECT_EQ(run(std::string(MOONLARK_EXE) + " --version").rfind("moonlark " + version + "\n", 0), 0u);
+  const std::string changelog = read_text(kSource / "debian/changelog");
+  const std::string entry = "moonlark (" + version;
+  EXPECT_TRUE(changelog.rfind(entry, 0) == 0 && (changelog[entry.size()] == ')' || changelog[entry.size()] == '-'))
+      << changelog.substr(0, 80);
+  // The source holds only the template: nothing to fall out of step.
+  EXPECT_FALSE(fs::exists(kSource / "packaging/moonlark.6"));
+  EXPECT_NE(read_text(kSource / "packaging/moonlark.6.in").find("@PROJECT_VERSION@"), std::string::npos);
+}
+
+// The page's tables of positions and scenes say what the program reads: every
+// scene --help lists, with both its names, and the range the messages give.
+TEST(ManualPage, ListsTheScenesAndPositionsAsTheProgramReadsThem) {
+  const std::string man = read_text(kBuild / "moonlark.6");
+  const std::string help = run(std::string(MOONLARK_EXE) + " --help");
+  const size_t scenes = help.find("\nScenes:\n");
+  ASSERT_NE(scenes, std::string::npos) << help;
+  std::istringstream lines(help.substr(scenes + 9));
+  const std::regex row(R"(^  ([a-z_]+) +(\S.*\S) +from (\d:\d\d\.\d\d) \((#\d+)\)$)");
+  int listed = 0;
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, row)) << line;
+    EXPECT_NE(man.find("\\fB" + m[1].str() + "\\fR\t" + m[2].str() + "\tfrom " + m[3].str() + " (" + m[4].str() + ")"),
+              std::string::npos)
+        << line;
+    ++listed;
+  }
+  EXPECT_EQ(listed, 10) << "the show's ten scenes";
+  const std::string range = run(std::string(MOONLARK_EXE) + " --start 999");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(range, m, std::regex(R"(0 to ([0-9.]+) s, frames 0 to (\d+))"))) << range;
+  EXPECT_NE(man.find("from 0\nto " + m[1].str() + " s, frames 0 to " + m[2].str()), std::string::npos) << m[0];
+  for (const char* form : {"\\fB12.5s\\fR", "\\fB1:05\\fR", "\\fB#140\\fR", "\\fB12.5\\fR"})
+    EXPECT_NE(man.find(form), std::string::npos) << form;
 }
 
 bool png_of_size(const fs::path& path, unsigned size) {
@@ -121,7 +177,7 @@ TEST(Install, LaysOutProgramDesktopEntryIconsAndManualPage) {
                                   "/apps/moonlark.png");
     EXPECT_TRUE(png_of_size(icon, size)) << icon;
   }
-  EXPECT_EQ(read_text(root / "share/man/man6/moonlark.6"), read_text(kSource / "packaging/moonlark.6"));
+  EXPECT_EQ(read_text(root / "share/man/man6/moonlark.6"), read_text(kBuild / "moonlark.6"));
   // The installed program runs.
   EXPECT_NE(run((root / "bin/moonlark").string() + " --version").find("moonlark"), std::string::npos);
 }

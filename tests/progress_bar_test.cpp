@@ -48,6 +48,27 @@ TEST(ProgressBar, ANamedStepLeadsItsLineAndKeepsItsFigures) {
   }
 }
 
+// The rate of the first frames includes the start-up: no estimate until a
+// few seconds have passed or a tenth of the frames are done.
+TEST(ProgressBar, TheEstimateWaitsUntilTheRateHasSettled) {
+  struct Case { int64_t done, total; double elapsed; bool estimate; };
+  const Case cases[] = {
+      {1, 9447, 0.1, false},    // the first frame after the precalculations
+      {50, 9447, 1.4, false},   // would read "0.5x real time, 4:24 left"
+      {944, 9447, 2.9, false},  // just under a tenth
+      {945, 9447, 2.9, true},   // a tenth
+      {60, 9447, 3.0, true},    // three seconds of work
+      {2, 2, 0.01, true},       // a short job: all of it done
+  };
+  for (const Case& c : cases) {
+    const std::string line = ProgressBar::line(c.done, c.total, c.elapsed, 70);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find("real time") != std::string::npos, c.estimate);
+    EXPECT_EQ(line.find("left") != std::string::npos, c.estimate);
+    EXPECT_NE(line.find(std::to_string(c.done) + "/" + std::to_string(c.total) + " frames"), std::string::npos);
+  }
+}
+
 // The widest line a whole-show recording can draw still fits 80 columns, so
 // the redraw with a carriage return never wraps onto a second line.
 TEST(ProgressBar, TheWidestLineFitsEightyColumns) {

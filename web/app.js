@@ -3,8 +3,9 @@
 // The show itself runs in the module (moonlark.js); it hands over frames and
 // music and asks for the clock through the hooks below.
 //
-// Query: ?start=NAME starts at a scene; ?t=1:05 (or 65.25, seconds) starts at
-// that time, and &paused holds it there; ?mute plays silently;
+// Query: ?start=NAME starts at a scene; ?t=1:05 (or 65.25 or 65.25s, seconds;
+// %23140, frame 140; warp_scene, a scene's start) starts there, and &paused
+// holds it there; ?mute plays silently;
 // ?filter=nearest scales with square pixel blocks only (the default, sharp,
 // blends the last step); ?offline&frame=N runs the offline clock (one tick per
 // frame, silent) and shows frame N of the show as `moonlark frames` numbers it
@@ -551,7 +552,8 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     applyVolume();
     seekFrame = startTime();
     if (seekFrame === null) {
-      fail('?t= must be a time of the show such as 1:05 or 65.25 (seconds), from 0:00 to ' +
+      fail('?t= must be a place in the show: a time such as 1:05, 65.25 or 65.25s, a frame such as %23140 ' +
+           '(#140), or a scene such as warp_scene; from 0:00 to ' +
            module.UTF8ToString(module._moonlark_format_time(showFrames - 1)));
       return;
     }

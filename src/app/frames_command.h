@@ -12,11 +12,15 @@ struct FramesOptions {
   // them, plain numbers being frame numbers; check_frames_options turns them
   // into the frames below.
   std::string from_text, to_text;
+  // --start as written: a position whose bare number is seconds, as in every
+  // command; it stands for --from.
+  std::string start_text;
   long long from = 0;
   long long to = -1;  // the last frame written; -1: to the end of the show
   std::string data_dir;
   bool no_clobber = false;  // replace no file
   bool clean = false;       // remove an earlier run's NNNNNN.png and frames.csv first
+  bool resume = false;      // keep the frames already there that are whole; write the rest
   // --view NAME: the view's RGB pictures at --size, for the frames whose
   // scene has it, instead of the plain frames. Empty: the plain frames.
   std::string view;

@@ -22,9 +22,13 @@ int play_live_show(LiveShowOptions options) {
   backend.set_data_dirs(data_search_path(options.data_dir));
   int code = backend.run([&] {
     int show_code;
+    // The first pass starts where --start says; every later one plays the
+    // whole show from its beginning.
+    ShowStart start = options.start;
     do {
       backend.reset_for_next_show();
-      show_code = run_show_at(backend, options.start);
+      show_code = run_show_at(backend, start);
+      start = ShowStart{};
     } while (options.loop && show_code == 0 && !backend.user_quit());
     return show_code;
   });

@@ -32,7 +32,10 @@ std::string ProgressBar::line(int64_t done, int64_t total, double elapsed, int f
   char name[kLabelWidth + 8] = "";
   if (!label.empty()) std::snprintf(name, sizeof name, "%-*.*s ", kLabelWidth, kLabelWidth, label.c_str());
   char text[160];
-  if (elapsed > 0 && done > 0) {
+  // The first frames carry the start-up (precalculations, the encoders
+  // starting), so a rate taken from them is wild: the estimate waits for a
+  // few seconds' work or a tenth of the frames.
+  if (elapsed > 0 && done > 0 && (elapsed >= kSettleSeconds || done * 10 >= total)) {
     double speed = static_cast<double>(done) / fps / elapsed;
     double left = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
     std::snprintf(text, sizeof text, "%s[%s] %lld/%lld frames  %.1fx real time  %s left", name, bar.c_str(),

@@ -1,5 +1,6 @@
 // A one-line progress report on stderr while a recording renders: frames
-// done of the total, speed as a multiple of real time and the time left.
+// done of the total and, once the rate has settled, speed as a multiple of
+// real time and the time left.
 // A job done in steps one after the other (the Windows video: the sound,
 // then the pictures) names each step in front of its bar; the line is then
 // no wider than an unnamed one, so it still fits an 80-column console.
@@ -25,6 +26,9 @@ class ProgressBar {
   static std::string line(int64_t done, int64_t total, double seconds_elapsed, int fps,
                           const std::string& label = "");
   static constexpr int kLabelWidth = 8;
+  // Speed and time left are shown once this much time has passed or a tenth
+  // of the frames are done, whichever comes first.
+  static constexpr double kSettleSeconds = 3;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kWholeDigits = 18;     // 10^18 - 1 fits in int64_t
 constexpr int kFractionDigits = 18;  // 10^18 fits in uint64_t
-constexpr long kExponentLimit = 100000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -42,18 +41,6 @@ bool read_decimal(std::string_view text, DecimalNumber* number) {
     at += 1 + length;
   }
   long point = static_cast<long>(whole_length);
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    bool exponent_minus = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponent_minus = text[at++] == '-';
-    const size_t length = digit_run(text, at);
-    if (length == 0) return false;
-    long exponent = 0;
-    for (size_t i = at; i < at + length; ++i)
-      exponent = std::min(kExponentLimit, exponent * 10 + (text[i] - '0'));
-    at += length;
-    point += exponent_minus ? -exponent : exponent;
-  }
   if (at != text.size()) return false;
 
   // Leading zeros say nothing about the value.

@@ -20,8 +20,9 @@ struct DecimalNumber {
   bool is_whole() const { return fraction == 0 && !fraction_rest; }
 };
 
-// Reads [-]DIGITS[.DIGITS][e[+|-]DIGITS], nothing before or after it. False
-// for anything else: empty text, spaces, '+', hex, "inf", "nan", "1.", ".5".
+// Reads [-]DIGITS[.DIGITS], nothing before or after it. False for anything
+// else: empty text, spaces, '+', hex, an exponent ("1e3": not as written),
+// "inf", "nan", "1.", ".5".
 bool read_decimal(std::string_view text, DecimalNumber* number);
 
 // |number| times `scale`, rounded to the nearest whole number (ties to even),

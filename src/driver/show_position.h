@@ -15,10 +15,12 @@ inline constexpr int64_t kEndCardFadeFrame = kEndCardFrame + kEndCardPulseLastTi
 inline constexpr int64_t kShowFrames = kEndCardFrame + kEndCardTicks;  // frames 0..9446
 static_assert(kEndCardFadeFrame == 9191 && kShowFrames == 9447);
 
-// A scene of the show seen as a chapter of a film.
+// A scene of the show seen as a chapter of a film. show_chapters is the one
+// table of the scenes' names: the command line, its help, the window's
+// overlay and the web page all read them from here.
 struct ShowChapter {
-  const char* scene;    // the timeline step that draws it
-  const char* title;    // for people: "Title cards", "Swirl"...
+  const char* scene;    // the command-line name: the timeline step that draws it
+  const char* title;    // the display name: "Title cards", "Swirl"...
   int64_t first_frame;
   int64_t last_frame;
 };

@@ -74,12 +74,6 @@ size_t find_timeline_step(const char* name) {
   return timeline_length;
 }
 
-const char* const show_scene_names[] = {
-    "title_cards",         "blob_curve_scene",   "warp_scene",  "refraction_scene", "lens_scene",
-    "morphing_ring_scene", "twin_capsule_scene", "swirl_scene", "ripple_scene",     "end_card",
-};
-const size_t show_scene_count = sizeof(show_scene_names) / sizeof(show_scene_names[0]);
-
 int64_t show_end_tick() { return kShowFrames; }
 
 bool find_show_start(const char* name, ShowStart* start) {

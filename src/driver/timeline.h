@@ -29,12 +29,9 @@ struct ShowStart {
   // A frame to seek to once the clock runs (a time given to --start), or -1.
   int64_t seek_frame = -1;
 };
-// False if `name` is not a scene of the timeline (title_cards, the *_scene
-// steps, end_card).
+// False if `name` is not a scene's command-line name (show_chapters in
+// driver/show_position.h: title_cards, the *_scene steps, end_card).
 bool find_show_start(const char* name, ShowStart* start);
 // The tick at which a whole show ends: the end card's entry tick plus its
 // length. A whole offline show has this many frames.
 int64_t show_end_tick();
-// The scene names find_show_start accepts, in show order.
-extern const char* const show_scene_names[];
-extern const size_t show_scene_count;

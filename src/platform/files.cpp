@@ -93,6 +93,12 @@ std::string not_a_directory(const std::string& path) {
   return fs::is_directory(st) ? "" : "is not a directory";
 }
 
+int64_t file_size(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(native_path(path), ec);
+  return ec ? -1 : static_cast<int64_t>(size);
+}
+
 void unhide_file(const std::string& path) {
 #ifdef _WIN32
   SetFileAttributesW(native_path(path).c_str(), FILE_ATTRIBUTE_NORMAL);

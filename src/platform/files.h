@@ -35,6 +35,8 @@ SmallFile read_small_file(const std::string& path, size_t limit, std::string* te
 std::string not_a_directory(const std::string& path);
 // True if anything is under the name, a link that leads nowhere included.
 bool name_exists(const std::string& path);
+// The size in bytes of the file at `path`, or -1 when it cannot be read.
+int64_t file_size(const std::string& path);
 // Creates the file `path_prefix` + six random characters, exclusively,
 // readable and writable by the user only, not inherited by child processes.
 // Returns its descriptor and sets `*path_out`, or -1 with errno.

@@ -2,11 +2,14 @@
 # The live show looping under a virtual display with SDL's dummy audio driver
 # (the music is still rendered by the audio callback): memory must stay flat.
 # The peak RSS after the second pass is the baseline; the peak at the end may
-# exceed it by 1% at most. Bounded for CI: 120 s of passes that start at the
-# ripple scene (24 s each). The full run (10 minutes of whole shows) is
+# exceed it by 1% at most. Bounded for CI: 120 s of short passes. Every pass
+# after the first starts at the beginning of the show, so the scripted keys
+# press Page Down through the scenes to the end card every 7 s (a Page Down
+# on the end card does nothing): each pass seeks through every scene's start
+# and plays the 5.3 s end card. The full run (10 minutes of whole shows) is
 # scripts/endurance.sh. Prints the RSS figures.
 # usage: live_endurance.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
-#   MOONLARK_ENDURANCE_SECONDS (120), MOONLARK_ENDURANCE_START (ripple_scene)
+#   MOONLARK_ENDURANCE_SECONDS (120)
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
@@ -20,19 +23,18 @@ if [[ ${1:-} != --inside ]]; then
 fi
 exe=$2 work=$3
 seconds=${MOONLARK_ENDURANCE_SECONDS:-120}
-start=${MOONLARK_ENDURANCE_START:-ripple_scene}
-# Length of one pass, from the scene's entry tick to the end of the show.
-case $start in
-  title_cards) pass=135 ;;
-  swirl_scene) pass=47 ;;
-  ripple_scene) pass=25 ;;
-  end_card) pass=6 ;;
-  *) echo "no pass length known for $start"; exit 2 ;;
-esac
+# A pass: at most two rounds of the keys below, 7 s each.
+pass=14
 ((seconds >= 3 * pass)) || { echo "$seconds s is less than three passes of $pass s"; exit 2; }
+keys=
+for ((round = 0; round < seconds / 6 + 1; ++round)); do
+  keys+="6000"
+  for ((scene = 0; scene < 9; ++scene)); do keys+=" PageDown"; done
+  keys+=" "
+done
 
 kb() { awk -v f="$1:" '$1 == f {print $2}' "/proc/$pid/status"; }
-"$exe" --loop --stats --start "$start" > "$work/out" 2> "$work/err" &
+MOONLARK_TEST_KEYS=$keys "$exe" --loop --stats --start end_card > "$work/out" 2> "$work/err" &
 pid=$!
 t0=$SECONDS
 baseline=
@@ -52,7 +54,7 @@ wait "$pid"
 code=$?
 set -e
 passes=$(( seconds / pass ))
-echo "about $passes passes from $start in ${seconds}s"
+echo "about $passes passes in ${seconds}s"
 echo "peak RSS after 2 passes: $baseline kB (RSS $baseline_rss kB); at the end: $final_hwm kB (RSS $final_rss kB)"
 grep -E '^(frames drawn|average CPU)' "$work/err" || true
 [[ $code -eq 0 ]] || { echo "Escape gave exit $code"; cat "$work/err"; exit 1; }

@@ -88,9 +88,14 @@ rm -rf "$work/unpacked" "$work/home" "$work/out"
 mkdir -p "$work/unpacked" "$work/home" "$work/out"
 unzip -q "$zip" -d "$work/unpacked"
 app=$work/unpacked/moonlark-$version-windows-x86_64
-for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.txt licences/libpng.txt licences/zlib.txt; do
+for f in moonlark.exe libxmp.dll README.txt licences/SDL2.txt licences/libxmp.txt licences/libpng.txt licences/zlib.txt \
+  licences/moonlark.txt; do
   [[ -f $app/$f ]] || fail "the zip has no $f"
 done
+# Ours in full, with Windows line ends.
+cmp -s <(tr -d '\r' < "$app/licences/moonlark.txt") "$source_dir/LICENSE" || fail "licences/moonlark.txt is not LICENSE"
+grep -q 'MIT licence' "$app/licences/moonlark.txt" && grep -q 'Attribution 4.0 International' "$app/licences/moonlark.txt" ||
+  fail "licences/moonlark.txt lacks a licence text"
 grep -q 'ffmpeg' "$app/README.txt" || fail "README.txt does not say that video needs ffmpeg"
 
 # The Windows ffmpeg.exe, from the user's cache (before HOME is Wine's).
@@ -106,7 +111,8 @@ win() { wine "$app/moonlark.exe" "$@"; }
 winpath() { echo "Z:${1//\//\\}"; }
 
 # --- the command line ------------------------------------------------------------------
-[[ $(win --version 2>&1 | tr -d '\r') == "moonlark $version" ]] || fail "--version: $(win --version 2>&1)"
+[[ $(win --version 2>&1 | tr -d '\r' | head -1) == "moonlark $version" ]] || fail "--version: $(win --version 2>&1)"
+win --version 2>&1 | grep -q 'MIT licence' || fail "--version names no licence: $(win --version 2>&1)"
 set +e
 win --help > "$work/out/help.txt" 2>&1; help_code=$?
 win --no-such-option > /dev/null 2> "$work/out/bad.txt"; bad_code=$?

@@ -58,7 +58,7 @@ run "live keyboard" 0 "$build/live_input_test"
 run "live viewer: wheel, keys, screenshot, a drag held at the end" 0 "$build/live_viewer_test"
 run "end card played to its end" 0 "$exe" --start end_card
 signal_after "SIGTERM in the swirl" TERM 4 143 --start swirl_scene
-signal_after "SIGINT in the third pass of --loop" INT 13 130 --loop --start end_card
+signal_after "SIGINT in the second pass of --loop, played from the beginning" INT 13 130 --loop --start end_card
 signal_after "SIGTERM without sound" TERM 3 143 --no-sound --start lens_scene
 mkdir "$work/data"; head -c 1000 /dev/zero > "$work/data/ember.cmp"
 run "start-up failure (short scene data)" 1 "$exe" --data-dir "$work/data"

@@ -427,8 +427,10 @@ SEEK_KEYS = [
 ]
 # ?t= as people write it, with the frame it names: m:ss, seconds with a
 # fraction (65.25 s is frame 4567.5, rounded to 4568), with its unit, the
-# end card's fade.
-START_TIMES = [('1:05', 4550), ('65.25', 4568), ('12.5s', 875), ('2:12.5', 9275)]
+# end card's fade, a frame by its number (# written %23 in an address) and a
+# scene by its name.
+START_TIMES = [('1:05', 4550), ('65.25', 4568), ('12.5s', 875), ('2:12.5', 9275), ('%23140', 140),
+               ('warp_scene', 1777)]
 
 
 def canvas_rgba(driver):

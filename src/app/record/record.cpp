@@ -7,6 +7,7 @@
 // picked by time and the sound stays complete.
 #include "app/record/record.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,9 +16,12 @@
 #include "app/record/record_command.h"
 #include "app/record/record_pass.h"
 #include "app/record/record_sound.h"
+#include "app/record/record_summary.h"
 #include "app/record/record_video.h"
 #include "app/stop_signals.h"
 #include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/io/output_file.h"
 #include "platform/process.h"
 
@@ -31,6 +35,7 @@ int fail(const RecordOptions& options, const std::string& message) {
 }  // namespace
 
 int record_show(const RecordOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
   RecordPlan plan;
   std::string error = make_record_plan(options, &plan);
   if (!error.empty()) {
@@ -51,12 +56,18 @@ int record_show(const RecordOptions& options) {
   keep_data_files_read();
   int code = 0;
   bool ok;
+  RecordSummary summary;
+  summary.file = options.file;
+  summary.fps = plan.fps;
   if (sound_only) {
     ProgressBar bar(expected_frames(plan), kShowFps);
-    ok = render_sound(options, plan, true, out.fd(), [&](int64_t k) { bar.update(k); }, &code, &error) > 0;
+    summary.show_frames = render_sound(options, plan, true, out.fd(), [&](int64_t k) { bar.update(k); }, &code, &error);
+    ok = summary.show_frames > 0;
     bar.finish();
   } else {
     ok = encode_video(options, plan, out.temp_path(), &code, &error);
+    summary.show_frames = expected_frames(plan);
+    summary.pictures = pictures_through(summary.show_frames - 1, plan.fps);
   }
   if (stop_requested()) {
     std::fprintf(stderr, "moonlark: record: stopped by %s; %s not written\n", signal_name(stop_signal()).c_str(),
@@ -66,5 +77,8 @@ int record_show(const RecordOptions& options) {
   if (code != 0) return code;  // the show has said why (ember.cmp missing, ...)
   if (!ok) return fail(options, error);
   if (!out.commit(&error)) return fail(options, error);
+  summary.bytes = file_size(options.file);
+  summary.seconds_taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  print_note("record: %s", record_summary_text(summary).c_str());
   return 0;
 }

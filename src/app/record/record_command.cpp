@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/cli/number_option.h"
-#include "driver/timeline.h"
+#include "driver/position_text.h"
 
 namespace {
 
@@ -15,12 +15,10 @@ CLI::Validator checked(std::string description, std::function<std::string(const 
 
 std::string record_usage() {
   return std::string("usage: moonlark record FILE (") + record_extensions() +
-         ") [--size WxH] [--stretch] [--fps N] [--from T] [--to T] [-n]; see moonlark record --help";
+         ") [--size WxH] [--stretch] [--fps N] [--from POS] [--to POS] [-n]; see moonlark record --help";
 }
 
 CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
-  std::string scenes;
-  for (size_t i = 0; i < show_scene_count; ++i) scenes += std::string(i ? ", " : "") + show_scene_names[i];
   CLI::App* cmd = app.add_subcommand(
       "record",
       "Render the show offline and write it as a video with its sound (.mp4: H.264 and AAC, "
@@ -28,7 +26,8 @@ CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
       "(.wav: 44.1 kHz stereo 16-bit)");
   cmd->footer("While it runs, a video needs about twice its finished size free beside FILE (the "
               "encoded segments and the sound wait there to be joined); the file appears only "
-              "when complete. A FILE starting with '-' is written ./-name.mp4 or after --.");
+              "when complete. A FILE starting with '-' is written ./-name.mp4 or after --.\n\n"
+              "Positions (--from, --to, --start):\n" + position_forms_text() + "Scenes:\n" + scene_table_text());
   cmd->add_option("FILE", options->file, std::string("File to write: ") + record_extensions())
       ->required()
       ->check(checked("FILE", [](const std::string& file) {
@@ -47,11 +46,11 @@ CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
                           "Frame rate: 70, the show's own (default), or lower, such as 60, with frames "
                           "picked by time");
   cmd->add_option("--from", options->from,
-                  "Start at a time in seconds (12.5, 1:05) or at a scene: " + scenes + " (default: 0)")
-      ->type_name("TIME");
+                  "Start here: a time (12.5, 12.5s, 1:05), a frame (#140) or a scene (default: the start)")
+      ->type_name("POS");
   cmd->add_option("--to", options->to,
-                  "End at a time in seconds or at the end of a scene (default: the end of the show)")
-      ->type_name("TIME");
+                  "Stop here, written the same way; a scene: at its end (default: the end of the show)")
+      ->type_name("POS");
   cmd->add_flag("-n,--no-clobber", options->no_clobber, "Do not replace an existing FILE (default: replace)");
   return cmd;
 }

@@ -73,7 +73,11 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   if (error.empty() && options.no_sound && plan->container == Container::kWav)
     error = "--no-sound would leave nothing to write in the sound file " + options.file;
   ShowSpan span;
-  if (error.empty()) error = read_show_span(options.from, options.to, BareNumber::kSeconds, SpanEnd::kAfter, &span);
+  const PositionArgument from = options.start.empty()
+                                    ? PositionArgument{"--from", options.from, BareNumber::kSeconds}
+                                    : PositionArgument{"--start", options.start, BareNumber::kSeconds};
+  if (error.empty())
+    error = read_show_span(from, {"--to", options.to, BareNumber::kSeconds}, SpanEnd::kAfter, &span);
   if (!error.empty()) return error;
   plan->first_frame = span.first;
   plan->end_frame = span.end == kShowFrames ? -1 : span.end;

@@ -16,6 +16,7 @@ struct RecordOptions {
   int fps = 70;
   std::string from;  // seconds or a scene name; empty: the start of the show
   std::string to;    // seconds or a scene name; empty: the end of the show
+  std::string start;  // --start, which stands for --from
   bool stretch = false;   // fill the size instead of keeping 4:3
   bool no_sound = false;  // a silent soundtrack
   std::string data_dir;

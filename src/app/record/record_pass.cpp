@@ -5,6 +5,7 @@
 
 #include "app/show_runner.h"
 #include "app/stop_signals.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/io/png_writer.h"
 #include "platform/offline/offline_backend.h"
@@ -14,9 +15,9 @@ namespace {
 // The latest scene that starts at or before `frame`.
 ShowStart start_for_frame(int64_t frame) {
   ShowStart best;
-  for (size_t i = 0; i < show_scene_count; ++i) {
+  for (size_t i = 0; i < show_chapter_count; ++i) {
     ShowStart start;
-    if (find_show_start(show_scene_names[i], &start) && start.ticks <= frame && start.ticks >= best.ticks)
+    if (find_show_start(show_chapters[i].scene, &start) && start.ticks <= frame && start.ticks >= best.ticks)
       best = start;
   }
   return best;

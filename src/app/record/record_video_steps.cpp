@@ -119,6 +119,28 @@ bool render_segment(const RecordOptions& options, const RecordPlan& plan, const 
   return true;
 }
 
+std::string segment_list_text(const std::vector<ListedSegment>& segments, int fps) {
+  // The time of picture p in whole microseconds, to the nearest.
+  auto microseconds = [fps](int64_t pictures) { return (pictures * 2000000 + fps) / (2 * fps); };
+  std::string text = "ffconcat version 1.0\n";
+  for (const ListedSegment& s : segments) {
+    text += "file '" + s.file + "'\n";
+    // Without its duration the join would take each segment's length from its
+    // container, rounded, and the rounding would pile up at the joints. Each
+    // duration is the step between the joints' own times to the microsecond,
+    // so no joint is off by more than half a microsecond, however many come
+    // before it, and each rounds back to the exact picture time.
+    const int64_t before = s.begin == 0 ? 0 : pictures_through(s.begin - 1, fps);
+    const int64_t through = pictures_through(s.begin + s.kept - 1, fps);
+    const int64_t us = microseconds(through) - microseconds(before);
+    char duration[64];
+    std::snprintf(duration, sizeof duration, "duration %lld.%06lld\n", static_cast<long long>(us / 1000000),
+                  static_cast<long long>(us % 1000000));
+    text += duration;
+  }
+  return text;
+}
+
 bool join_video(const RecordPlan& plan, const VideoFiles& files, const std::vector<int64_t>& kept,
                 int64_t sound_frames, const std::string& output, std::string* error) {
   int64_t frames = 0;
@@ -128,19 +150,10 @@ bool join_video(const RecordPlan& plan, const VideoFiles& files, const std::vect
              "; they must match";
     return false;
   }
-  std::string text = "ffconcat version 1.0\n";
-  for (size_t k = 0; k < files.segments.size(); ++k) {
-    const Segment& s = files.segments[k];
-    text += "file '" + base_name_of(s.file.temp_path()) + "'\n";
-    // Without its duration the join would take each segment's length from its
-    // container, rounded, and the rounding would pile up at the joints. To the
-    // microsecond it rounds back to the exact frame time.
-    const int64_t pictures = pictures_through(s.begin + kept[k] - 1, plan.fps) -
-                             (s.begin == 0 ? 0 : pictures_through(s.begin - 1, plan.fps));
-    char duration[64];
-    std::snprintf(duration, sizeof duration, "duration %.6f\n", static_cast<double>(pictures) / plan.fps);
-    text += duration;
-  }
+  std::vector<ListedSegment> listed;
+  for (size_t k = 0; k < files.segments.size(); ++k)
+    listed.push_back({base_name_of(files.segments[k].file.temp_path()), files.segments[k].begin, kept[k]});
+  const std::string text = segment_list_text(listed, plan.fps);
   if (!write_fully(files.list.fd(), text.data(), text.size(), -1)) {
     *error = std::string("cannot write the segment list: ") + std::strerror(errno);
     return false;

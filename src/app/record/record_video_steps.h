@@ -61,6 +61,18 @@ bool render_segment(const RecordOptions& options, const RecordPlan& plan, const 
                     int threads, const std::function<void(int64_t)>& progress, int64_t* kept, int* code,
                     std::string* error);
 
+// One segment of the join's list: its file's bare name, its first show frame
+// and the show frames it drew.
+struct ListedSegment {
+  std::string file;
+  int64_t begin = 0;
+  int64_t kept = 0;
+};
+
+// The concat list that joins the segments: each file with its duration, the
+// video pictures it holds at `fps`, to the microsecond.
+std::string segment_list_text(const std::vector<ListedSegment>& segments, int fps);
+
 // Checks that the pictures (`kept`, per segment) and the sound cover the
 // same frames, writes the segment list and joins everything into `output`.
 bool join_video(const RecordPlan& plan, const VideoFiles& files, const std::vector<int64_t>& kept,

@@ -34,7 +34,12 @@ std::vector<uint8_t> encode_png(int width, int height, int color_type, const png
   png_set_compression_level(png, 3);
   png_set_IHDR(png, info, width, height, 8, color_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette) png_set_PLTE(png, info, palette, 256);
+  if (palette) {
+    png_set_PLTE(png, info, palette, 256);
+    // The show's pixels are 1.2 times as tall as wide (320x200 filling a
+    // 4:3 screen): 6 of them across a unit, 5 down, so viewers show 4:3.
+    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
     png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width * bytes_per_pixel));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/live/library_messages.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 
@@ -17,6 +18,7 @@ constexpr int kAudioBufferFrames = 512;
 
 void LiveAudio::open(const std::string& device_name) {
   if (device_) return;
+  route_library_messages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     print_note("no sound (%s); the show runs silently", SDL_GetError());
     return;
@@ -42,6 +44,7 @@ void LiveAudio::open(const std::string& device_name) {
 }
 
 bool LiveAudio::try_output(const std::string& device_name, std::string* error) {
+  route_library_messages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/live/library_messages.h"
 #include "platform/messages.h"
 
 // The window: opening it on a display that shows it, its size and
@@ -34,12 +35,15 @@ LiveBackend::~LiveBackend() {
 }
 
 bool LiveBackend::list_audio_devices(std::string* error) {
+  route_library_messages();
   if (SDL_Init(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
   }
   int n = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < n; ++i) std::printf("%s\n", SDL_GetAudioDeviceName(i, 0));
+  // An empty list would read as a failure to run.
+  if (n <= 0) print_note("no audio outputs found (%s driver)", SDL_GetCurrentAudioDriver());
   SDL_Quit();
   return true;
 }
@@ -48,6 +52,7 @@ bool LiveBackend::open(std::string* error) {
   // Signals end the show through the same path as Escape; SDL's own handlers
   // would only post a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  route_library_messages();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("no display available (") + SDL_GetError() + ")";
     return false;

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "platform/live/key_script.h"
+#include "platform/live/library_messages.h"
 #include "platform/live/presenter.h"
 
 namespace {
 
 std::vector<std::string> audio_outputs() {
   std::vector<std::string> names;
+  route_library_messages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;  // only "No sound" and the default then
   const int n = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < n; ++i)

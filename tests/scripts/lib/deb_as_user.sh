@@ -22,7 +22,8 @@ if grep -E -- '-dev$|^(gcc|g\+\+|cpp|clang|binutils|make|cmake|pkg-config|libc6-
   fail "a build tool or -dev package came with the .deb"
 fi
 
-[[ $(moonlark --version) == "moonlark $MOONLARK_VERSION" ]] || fail "--version: $(moonlark --version)"
+[[ $(moonlark --version | head -1) == "moonlark $MOONLARK_VERSION" ]] || fail "--version: $(moonlark --version)"
+moonlark --version | grep -q "MIT licence" || fail "--version names no licence: $(moonlark --version)"
 moonlark --help > help.txt || fail "--help exited $?"
 grep -q 'frames' help.txt || fail "--help lists no frames command"
 set +e; moonlark --no-such-option 2>/dev/null; code=$?; set -e
