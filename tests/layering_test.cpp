@@ -1,7 +1,9 @@
 // The floors of src/, read from the #include lines: calls go down, never up.
 //   app/                      may include anything
-//   driver/                   the scenes, the frame floor, its own headers and
-//                             platform/platform.h
+//   driver/                   the scenes, the frame floor, its own headers,
+//                             platform/platform.h and the viewer core's time
+//                             format (viewer/show_time.h), which its position
+//                             tables write times with
 //   scenes/                   the renderer, the frame floor and platform/platform.h;
 //                             of the other scene folders only scenes/picture/ and
 //                             the files at the root of scenes/; never driver/ or app/
@@ -110,6 +112,7 @@ std::vector<std::string> violations(const std::string& path, const std::string& 
     if (is_viewer(floor) && !is_viewer(target) && inc.name != "platform/platform.h")
       found.push_back(where + ": the viewer core sees only itself and platform/platform.h");
     if (!is_plain_code(floor) || inc.name == "platform/platform.h") continue;
+    if (floor == "driver" && inc.name == "viewer/show_time.h") continue;
     if (plain_floor_may_include(floor, target)) {
       // One scene's folder uses another's code only through the shared
       // picture distortion (scenes/picture/) or the root of scenes/.
@@ -182,6 +185,8 @@ TEST(Layering, TheRuleCatchesEveryKindOfWrongInclude) {
       {"viewer/viewer.cpp", "#include \"platform/live/overlay.h\"\n#include \"driver/show_position.h\"\n", 2},
       {"viewer/viewer.cpp", "#include <CLI/CLI.hpp>\n", 1},
       {"scenes/a.cpp", "#include \"viewer/viewer.h\"\n", 1},
+      {"driver/a.cpp", "#include \"viewer/show_time.h\"\n", 0},
+      {"driver/a.cpp", "#include \"viewer/viewer.h\"\n", 1},
       // The frame floor is under the scenes, and they are under the driver.
       {"scenes/middle/lens.cpp", "#include \"driver/seek.h\"\n", 1},
       {"render3d/poly_scene_loop.cpp", "#include \"driver/demo.h\"\n#include \"app/show_runner.h\"\n", 2},

@@ -1,10 +1,13 @@
 // The live window's clock, driven by a known playback position instead of
-// an audio device: with the music playing a tick fires once the position
-// reaches the tick's midpoint, and after a pause, a resume or a restart the
-// ticks carry on at once, counted from zero again.
+// an audio device: with the music playing the ticks keep within a tick of
+// the position's midpoint and come evenly even when the position arrives in
+// bursts, and after a pause, a resume or a restart the ticks carry on at
+// once, counted from zero again.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <optional>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,29 @@ struct KnownPosition {
   }
 };
 
+// Music playing at the show's rate from a known position (optionally read a
+// burst at a time, as a device that reports a buffer at a time).
+struct MovingPosition {
+  std::atomic<double> base{0};
+  std::atomic<Clock::rep> since{0};
+  double burst_ticks = 0;
+  void from(double ticks) {
+    base = ticks;
+    since = Clock::now().time_since_epoch().count();
+  }
+  double at(Clock::time_point now) const {
+    const double t = std::chrono::duration<double>(now.time_since_epoch() - Clock::duration(since.load())).count();
+    return base.load() + t * kTicksPerSecond;
+  }
+  LiveClock::PlaybackPosition source() {
+    return [this](Clock::time_point now) -> std::optional<double> {
+      const double p = at(now);
+      if (burst_ticks <= 0) return p;
+      return base.load() + std::floor((p - base.load()) / burst_ticks) * burst_ticks;
+    };
+  }
+};
+
 // Waits (at most two seconds) until the clock has fired `n` ticks, then a
 // little longer, so that a clock that goes on past `n` shows it.
 int64_t fired_after_settling(const LiveClock& clock, int64_t n) {
@@ -40,53 +66,96 @@ int64_t fired_after_settling(const LiveClock& clock, int64_t n) {
   return clock.ticks_fired();
 }
 
-TEST(LiveClock, WithMusicATickFiresAtItsMidpoint) {
+// Music that plays from `played` ticks on at the show's rate: the clock
+// fires the ticks up to the position's midpoint at once, and then keeps
+// within a tick of the position as it moves.
+TEST(LiveClock, WithMusicTheTicksFollowThePlayedPosition) {
   struct Case {
-    double played;  // ticks of music played
-    int64_t fired;  // ticks the clock has fired by then
+    double played;  // ticks of music played when the clock starts
+    int64_t fired;  // ticks the clock fires at once
   };
-  const Case cases[] = {{0.0, 0}, {0.4, 0}, {0.5, 1}, {0.6, 1}, {10.4, 10}, {10.5, 11}, {10.6, 11}, {349.49, 349}};
+  const Case cases[] = {{0.0, 0}, {0.4, 0}, {2.6, 3}, {10.6, 11}, {349.49, 349}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.played << " ticks played");
-    KnownPosition position;
-    position.ticks = c.played;
+    MovingPosition position;
+    position.from(c.played);
     LiveClock clock(position.source());
     g_calls = 0;
     clock.start(&count_tick);
-    EXPECT_EQ(fired_after_settling(clock, c.fired), c.fired);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_GE(clock.ticks_fired(), c.fired);
+    for (int k = 0; k < 10; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const double heard = position.at(Clock::now());
+      const auto fired = static_cast<double>(clock.ticks_fired());
+      EXPECT_NEAR(fired, heard + 0.5, 1.5) << "at " << k;
+    }
     clock.stop();
-    EXPECT_EQ(g_calls.load(), c.fired) << "the routine runs once for every tick fired";
+    EXPECT_EQ(g_calls.load(), clock.ticks_fired()) << "the routine runs once for every tick fired";
   }
 }
 
 // Seeks, pauses and restarts move the music, whose played position starts
-// again from where it resumes: the fired count starts from zero with it, so
-// the first tick after the resume comes when the music's first does.
+// again from where it resumes: the fired count starts from zero with it, and
+// nothing fires while the clock is held.
 TEST(LiveClock, AfterAPauseOrARestartTicksCarryOnAtOnce) {
-  KnownPosition position;
+  MovingPosition position;
   LiveClock clock(position.source());
   g_calls = 0;
-  position.ticks = 5.6;
+  position.from(5.6);
   clock.start(&count_tick);
-  ASSERT_EQ(fired_after_settling(clock, 6), 6);
+  const uint64_t first_run = clock.run();
+  ASSERT_GE(fired_after_settling(clock, 6), 6);
 
   clock.hold();
   EXPECT_TRUE(clock.held());
-  position.ticks = 20.0;  // the music would run on: nothing fires while held
+  const int before = g_calls.load();
+  position.from(20.0);  // the music would run on: nothing fires while held
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(g_calls.load(), 6);
+  EXPECT_EQ(g_calls.load(), before);
 
-  position.ticks = 0.6;  // resumed: 0.6 ticks played since
+  position.from(0.0);  // resumed: counted from zero again
   clock.resume();
   EXPECT_FALSE(clock.held());
-  EXPECT_EQ(fired_after_settling(clock, 1), 1);
-  EXPECT_EQ(g_calls.load(), 7);
+  EXPECT_EQ(clock.run(), first_run + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NEAR(static_cast<double>(clock.ticks_fired()), position.at(Clock::now()) + 0.5, 1.5);
 
-  position.ticks = 2.7;  // restarted (the next show of --loop): from zero again
+  position.from(2.7);  // restarted (the next show of --loop): from zero again
   clock.start(&count_tick);
-  EXPECT_EQ(fired_after_settling(clock, 3), 3);
-  EXPECT_EQ(g_calls.load(), 10);
+  EXPECT_GE(fired_after_settling(clock, 3), 3);
   clock.stop();
+}
+
+// A device that reports its position a buffer at a time (2048 samples, 46
+// ms) does not make the ticks bunch: they come one period apart, give or
+// take the timer's wake-ups, never two at once after a stall.
+TEST(LiveClock, APositionInBurstsGivesEvenTicks) {
+  MovingPosition position;
+  position.burst_ticks = 2048 / 44100.0 * kTicksPerSecond;
+  position.from(0.0);
+  LiveClock clock(position.source());
+  std::vector<Clock::time_point> fired_at;
+  static std::atomic<int> calls{0};
+  calls = 0;
+  clock.start(+[] { calls.fetch_add(1); });
+  int seen = 0;
+  const auto until = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < until) {
+    if (calls.load() != seen) {
+      seen = calls.load();
+      fired_at.push_back(Clock::now());
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  clock.stop();
+  ASSERT_GT(fired_at.size(), 80u);
+  int bunched = 0;
+  for (size_t i = 1; i < fired_at.size(); ++i)
+    if (fired_at[i] - fired_at[i - 1] < std::chrono::milliseconds(5)) ++bunched;
+  // Read as it stands, the position would fire three ticks at once every
+  // 46 ms (a third of all ticks bunched); paced, a rare late wake-up may.
+  EXPECT_LT(bunched, static_cast<int>(fired_at.size()) / 10);
 }
 
 // Without music the ticks follow the wall clock from the resume: none is

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "driver/decimal_number.h"
+#include "driver/show_position.h"
+#include "viewer/show_time.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/show_position.h"
+#include "viewer/show_time.h"
 
 namespace {
 

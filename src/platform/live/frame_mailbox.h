@@ -12,23 +12,32 @@ struct FrameImage {
   uint8_t dac[768];
 };
 
+// Where a published frame stands on the clock: the ticks fired when it was
+// complete, in which run of the clock (-1 / 0: not known).
+struct FrameClock {
+  int64_t tick = -1;
+  uint64_t run = 0;
+};
+
 class FrameMailbox {
  public:
   // `position`: the frame's place in the show (-1: not known).
-  void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1) {
+  void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1, FrameClock clock = {}) {
     std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = clock;
     std::memcpy(latest_.pixels, pixels, sizeof latest_.pixels);
     std::memcpy(latest_.dac, dac, sizeof latest_.dac);
     position_ = position;
     ++sequence_;
   }
   // Copies the newest frame if it is newer than `*seen`; returns whether it did.
-  bool take_if_newer(FrameImage* out, uint64_t* seen, int64_t* position = nullptr) {
+  bool take_if_newer(FrameImage* out, uint64_t* seen, int64_t* position = nullptr, FrameClock* clock = nullptr) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sequence_ == *seen) return false;
     *out = latest_;
     *seen = sequence_;
     if (position) *position = position_;
+    if (clock) *clock = clock_;
     return true;
   }
   uint64_t sequence() {
@@ -41,4 +50,5 @@ class FrameMailbox {
   FrameImage latest_{};
   uint64_t sequence_ = 0;
   int64_t position_ = -1;
+  FrameClock clock_;
 };

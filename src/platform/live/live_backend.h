@@ -24,6 +24,7 @@
 #include "platform/live/live_input.h"
 #include "platform/live/live_viewer.h"
 #include "platform/live/presenter.h"
+#include "viewer/pacing_figures.h"
 #include "viewer/viewer.h"
 
 struct LiveOptions {
@@ -179,6 +180,12 @@ class LiveBackend : public Backend {
   uint64_t frames_presented_ = 0;  // complete frames taken for the screen
   double longest_present_gap_ms_ = 0;
   std::atomic<double> max_clock_offset_ticks_{0};
+  // At each presentation while the show plays: the tick on screen against
+  // the display's refreshes and the sound (main thread).
+  void note_pacing(const FrameClock& clock, Clock::time_point presented);
+  PacingRecorder pacing_;
+  uint64_t pacing_run_ = 0;
+  double refresh_period_ = 0;  // seconds, from the display's mode (0: not known)
   Clock::time_point run_start_;
   double run_seconds_ = 0;
   double cpu_seconds_ = 0;

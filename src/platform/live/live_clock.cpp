@@ -50,6 +50,8 @@ void LiveClock::start(TimerRoutine routine) {
   last_frame_period_ = -1;
   routine_ = routine;
   ticks_fired_.store(0);
+  run_.fetch_add(1);
+  pacing_.restart(seconds(origin_), 0.0);
   stop_ = false;
   thread_ = std::thread([this] { timer_loop(); });
 }
@@ -81,29 +83,27 @@ void LiveClock::timer_loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
     // Every tick that is due fires, however late the wake-up: the clock is
-    // caught up, never slowed. With sound, a tick is due once the playback
-    // position is nearer to it than to the one before.
+    // caught up, never slowed. With sound a tick is due once the paced
+    // clock is nearer to it than to the one before; without sound the
+    // pacing clock is the wall clock and a tick is due at its period's start.
     Clock::time_point now = Clock::now();
+    const double t = seconds(now);
     const std::optional<double> played = position_(now);
     const bool audio = played.has_value();
-    // Ticks due by now: from the playback position when the music plays,
-    // from the wall clock otherwise.
-    const double position = audio ? *played : std::chrono::duration<double>(now - origin_).count() * kTicksPerSecond;
+    if (audio) pacing_.note_audio(t, *played);
+    else if (pacing_.follows_audio()) pacing_.drop_audio(t);
+    const double position = pacing_.ticks_at(t);
     int64_t due = static_cast<int64_t>(std::floor(audio ? position + 0.5 : position));
     while (ticks_fired_.load() < due) {
       routine_();
       ticks_fired_.fetch_add(1);
     }
-    Clock::time_point next;
-    if (audio) {
-      // Wake when the position reaches the next tick's midpoint; the audio
-      // callback's jitter is caught at the next wake-up.
-      double wait = (static_cast<double>(ticks_fired_.load()) + 0.5 - position) / kTicksPerSecond;
-      wait = std::clamp(wait, 0.0002, 0.005);
-      next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
-    } else {
-      next = period_start(ticks_fired_.load() + 1);
-    }
+    // Wake when the clock reaches the next tick (its midpoint with sound),
+    // and with sound often enough to read the device's position.
+    double wait = (static_cast<double>(ticks_fired_.load()) + (audio ? 0.5 : 1.0) - position) / kTicksPerSecond;
+    wait = std::clamp(wait, 0.0002, audio ? 0.005 : 0.05);
+    const Clock::time_point next =
+        now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
     cv_.wait_until(lock, next, [this] { return stop_; });
   }
 }

@@ -1,8 +1,10 @@
 // The live window's 70 Hz clock and virtual retrace. A timer thread calls the
-// driver's routine once for every tick that is due. With the music playing,
-// ticks follow the audio device's playback position; without it they follow
-// the wall clock on absolute deadlines, periods of 17045 / 1,193,182 s from
-// the moment the routine was installed.
+// driver's routine once for every tick that is due. Ticks come from the
+// pacing clock (viewer/pacing_clock.h): the wall clock, periods of 17045 /
+// 1,193,182 s from the moment the routine was installed, corrected slowly
+// toward the audio device's playback position while the music plays, so
+// they come evenly however the device's position arrives and stay within a
+// tick of what is heard.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 
 #include "platform/live/live_audio.h"
 #include "platform/platform.h"
+#include "viewer/pacing_clock.h"
 
 class LiveClock {
  public:
@@ -45,6 +48,9 @@ class LiveClock {
   void resume();
   bool held() const { return held_; }
   int64_t ticks_fired() const { return ticks_fired_.load(); }
+  // Counts the starts and resumes: ticks fired in one run are counted from
+  // zero, so figures compare ticks of the same run only.
+  uint64_t run() const { return run_.load(); }
 
   // The virtual retrace: the first 1.2 ms of every period.
   bool in_retrace() const;
@@ -59,6 +65,7 @@ class LiveClock {
   Clock::time_point period_start(int64_t index) const;
 
   void timer_loop();
+  double seconds(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch_).count(); }
 
   const PlaybackPosition position_;
   Clock::duration period_;
@@ -72,4 +79,7 @@ class LiveClock {
   TimerRoutine held_routine_ = nullptr;
   bool held_ = false;
   std::atomic<int64_t> ticks_fired_{0};
+  std::atomic<uint64_t> run_{0};
+  const Clock::time_point epoch_ = Clock::now();
+  PacingClock pacing_;  // the timer thread's, reset by start()
 };

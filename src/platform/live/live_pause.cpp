@@ -16,7 +16,8 @@ void LiveBackend::remove_timer_callback(TimerRoutine) { clock_.stop(); }
 // --- frames ------------------------------------------------------------------------
 
 void LiveBackend::frame_complete() {
-  mailbox_.publish(vga_.data(), dac_.colours.data(), viewer_.position());
+  mailbox_.publish(vga_.data(), dac_.colours.data(), viewer_.position(),
+                   FrameClock{clock_.held() ? -1 : clock_.ticks_fired(), clock_.run()});
   frames_drawn_.fetch_add(1);
   if (audio_.clock_running() && !clock_.held()) {
     // How far the picture's clock is from the sound it goes with.

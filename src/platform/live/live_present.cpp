@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "platform/process.h"
@@ -65,7 +66,8 @@ int LiveBackend::run(const std::function<int()>& demo) {
   while (!demo_done_.load()) {
     handle_events();
     int64_t position = -1;
-    if (mailbox_.take_if_newer(&frame, &frame_seen_, &position)) {
+    FrameClock frame_clock;
+    if (mailbox_.take_if_newer(&frame, &frame_seen_, &position, &frame_clock)) {
       if (position >= 0) shown_position_ = position;
       const OverlayView overlay = overlay_now();
       const bool with_overlay = overlay.opacity > 0;
@@ -81,6 +83,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
         overlay_was_shown = with_overlay;
       }
       Clock::time_point now = Clock::now();
+      note_pacing(frame_clock, now);
       viewer_.frame_presented(position, now);
       if (on_present) on_present(frame, position);
       if (frames_presented_ == 0)
@@ -122,6 +125,32 @@ int LiveBackend::run(const std::function<int()>& demo) {
   return exit_code;
 }
 
+void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point presented) {
+  if (refresh_period_ <= 0) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+    refresh_period_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0
+                          ? 1.0 / mode.refresh_rate
+                          : 1.0 / 60;
+  }
+  // A held clock (paused, a seek on its way) is no pacing; a new run of the
+  // clock (a seek, a resume) starts the figures' comparison afresh.
+  if (clock.tick < 0 || viewer_.holding()) {
+    pacing_.break_run();
+    return;
+  }
+  if (clock.run != pacing_run_) {
+    pacing_run_ = clock.run;
+    pacing_.break_run();
+  }
+  const double t = std::chrono::duration<double>(presented - run_start_).count();
+  std::optional<double> heard;
+  // The sound's position in the same run: ticks played since the clock's
+  // start or resume, as the ticks fired count.
+  if (audio_.clock_running() && clock_.run() == clock.run) heard = audio_.played_ticks(presented) + 0.5;
+  pacing_.refresh(t, clock.tick, heard, refresh_period_);
+}
+
 void LiveBackend::print_stats() const {
   LiveViewer::Figures f = viewer_.figures();
   if (f.seeks > 0)
@@ -137,6 +166,15 @@ void LiveBackend::print_stats() const {
                static_cast<unsigned long long>(frames_drawn_.load()),
                static_cast<unsigned long long>(frames_presented_), longest_present_gap_ms_,
                first_frame_ms_, run_seconds_ > 0 ? 100.0 * cpu_seconds_ / run_seconds_ : 0.0);
+  const PacingFigures& p = pacing_.figures();
+  std::fprintf(stderr,
+               "refreshes while playing: %lld, %lld showing a tick again, %lld stepping over one or more\n"
+               "largest gap between refreshes: %.1f ms\n",
+               static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
+               static_cast<long long>(p.skips), p.largest_gap_ms);
+  if (audio_.device_open())
+    std::fprintf(stderr, "largest distance of the tick shown from the sound: %.2f ticks\n",
+                 p.largest_audio_distance);
   if (audio_.device_open())
     std::fprintf(stderr, "audio buffer: %d frames (%.1f ms)\nlargest offset of the clock from the sound: %.2f ticks\n",
                  audio_.buffer_frames(), 1000.0 * audio_.buffer_frames() / XmPlayer::kSampleRate,
