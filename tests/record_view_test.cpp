@@ -9,23 +9,13 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
-Result run(const std::string& command) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Result run(const std::string& command) { return run_command(command); }
 
 // Quiet decoders: what they print on stderr stays out of the pictures.
 std::string decoded_grey(const std::string& input, const std::string& extra = "") {

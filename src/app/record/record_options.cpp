@@ -6,7 +6,7 @@
 
 #include "app/view_picture.h"
 #include "driver/decimal_number.h"
-#include "driver/timeline.h"
+#include "driver/show_position.h"
 #include "platform/files.h"
 
 namespace {
@@ -102,5 +102,5 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
 }
 
 int64_t expected_frames(const RecordPlan& plan) {
-  return (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
+  return (plan.end_frame >= 0 ? plan.end_frame : kShowFrames) - plan.first_frame;
 }
