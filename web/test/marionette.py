@@ -67,6 +67,9 @@ PREFS = {
     'messaging-system.rsexperimentloader.enabled': False,
     'app.shield.optoutstudies.enabled': False,
     'services.settings.server': 'http://127.0.0.1:9/',
+    # Addresses as long as Chromium takes (the test tries ones of 2 million
+    # characters, which the page must refuse itself).
+    'network.standard-url.max-length': 4194304,
     # No downloads dialog for the screenshot key.
     'browser.download.folderList': 2,
     'browser.download.useDownloadDir': True,
