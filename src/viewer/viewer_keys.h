@@ -1,6 +1,6 @@
 // The viewer's keys as the window and the page both name them: each backend
 // translates its own events (SDL scan codes, the browser's key names, mouse
-// wheel and double-click) into these ids and hands them to the viewer core.
+// wheel, double-click and a tap on a touch screen) into these ids and hands them to the viewer core.
 #pragma once
 
 #include <string>
@@ -31,6 +31,7 @@ enum class ViewerKey : int {
   kWheelUp,      // the mouse wheel away from the user
   kWheelDown,
   kDoubleClick,  // on the picture, not on the timeline
+  kTap,          // a touch on the picture, lifted where it went down
 };
 
 struct KeyPress {
