@@ -412,6 +412,10 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   const present = hooks.moonlarkPresent;
   hooks.moonlarkPresent = function (rgba, frame) {
     present(rgba, frame);
+    if (!firstFrameMarked) {
+      firstFrameMarked = true;
+      performance.mark('moonlark-first-frame');
+    }
     if (seekStartedAt !== null) {
       status.seekMs = performance.now() - seekStartedAt;
       seekStartedAt = null;
@@ -427,12 +431,18 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
 
   let seekFrame = -1;
+  let firstFrameMarked = true;
 
-  function play() {
+  function play(event) {
     if (status.state !== 'ready' && status.state !== 'ended') return;
+    // The start's milestones on the Performance timeline (the browser test
+    // reads them): the click, the sound ready, the show called, its first frame.
+    performance.mark('moonlark-click', { startTime: event && event.timeStamp ? event.timeStamp : performance.now() });
+    firstFrameMarked = false;
     startBox.classList.add('hidden');
     status.state = 'starting';
     prepareAudio().then(function () {
+      performance.mark('moonlark-sound-ready');
       status.state = 'running';
       status.frames = 0;
       status.ticks = -1;
@@ -440,6 +450,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       status.seekMs = null;
       fitCanvas();
       showBar(2500);
+      performance.mark('moonlark-show-called');
       return module.ccall('moonlark_play', 'number', ['string', 'number', 'number', 'number'],
                           [startScene, muted || !audio ? 0 : 1, seekFrame, startPaused ? 1 : 0],
                           { async: true });
@@ -557,6 +568,9 @@ registerProcessor('moonlark-sound', MoonlarkSound);
            module.UTF8ToString(module._moonlark_format_time(showFrames - 1)));
       return;
     }
+    // The music loads now, while the start screen waits, rather than
+    // between the click and the first frame.
+    if (!muted) module._moonlark_prepare_music();
     status.state = 'ready';
     if (offline) playOffline();
     else showStartScreen('click to start', false);
