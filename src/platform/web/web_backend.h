@@ -41,7 +41,6 @@ class WebBackend : public Backend {
   bool in_retrace() override;
   void frame_complete() override;
 
-  bool kit_setup_menu() override { return sound_; }
   // Loads the music into the page's player ahead of a show (while the start
   // screen waits for its click), so that the show's load_module of the same
   // file finds it ready and its first frame does not wait for libxmp's
