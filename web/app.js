@@ -71,9 +71,11 @@
   let module = null;
   let audio = null;  // { context, node, gain, active, stream, anchor }
 
-  // A device whose main pointer is a finger (and that has no hover) is told
-  // to tap, without the keyboard's keys.
-  const touchQueries = [window.matchMedia('(pointer: coarse)'), window.matchMedia('(hover: none)')];
+  // A device whose main pointer is a finger, or that has no hover and a
+  // finger among its pointers, is told to tap, without the keyboard's keys.
+  // One with no pointer at all (pointer: none, hover: none) keeps the keys.
+  const touchQueries = [window.matchMedia('(pointer: coarse)'),
+                        window.matchMedia('(hover: none) and (any-pointer: coarse)')];
   function touchFirst() { return touchQueries.some(function (q) { return q.matches; }); }
   function startWords() { return touchFirst() ? 'tap to start' : 'click to start'; }
   function noteTouch() {
