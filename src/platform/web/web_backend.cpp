@@ -22,6 +22,11 @@ constexpr double kAudioGraceMs = 1000.0;
 // volume is heard with its picture.
 constexpr int64_t kLeadFrames = XmPlayer::kSampleRate * 12 / 100;
 constexpr int kChunkFrames = 2048;
+// Once the sound output runs after a bridge, the picture runs at this share
+// of real time until the sound's position reaches it: the sound starts a few
+// milliseconds behind (the output's start-up), and at 90 % speed the picture
+// waits for it over a fraction of a second instead of standing still.
+constexpr double kCatchUpRate = 0.9;
 // A paused show looks at the viewer's controls at least this often.
 constexpr double kPausedWaitMs = 500.0;
 
@@ -66,6 +71,7 @@ double WebBackend::clock_seconds() {
   double now_ms = page_now_ms();
   double wall = (now_ms - wall_origin_) / 1000.0;
   if (!audio_clock_) return wall;
+  if (bridging_) return bridge_seconds(now_ms);
   double heard = page_audio_position();
   if (heard < 0) {
     if (now_ms - waiting_since_ < kAudioGraceMs) return 0.0;  // the first report is on its way
@@ -77,6 +83,45 @@ double WebBackend::clock_seconds() {
   // The clock never runs ahead of the music that has been rendered.
   heard = std::min(heard, static_cast<double>(rendered_));
   return heard / XmPlayer::kSampleRate;
+}
+
+void WebBackend::start_bridge(double seconds) {
+  bridging_ = audio_clock_ && !page_audio_running();
+  handed_over_ = false;
+  bridge_base_ = seconds;
+  bridge_origin_ = page_now_ms();
+  bridge_rate_ = 1.0;
+}
+
+double WebBackend::bridge_seconds(double now_ms) {
+  double bridged = bridge_base_ + (now_ms - bridge_origin_) / 1000.0 * bridge_rate_;
+  if (!handed_over_) {
+    if (!page_audio_running()) return bridged;
+    // The output runs: the music restarts at the frame shown, and the clock
+    // counts on from the periods fired, the bridge from 0 at rate 1 until
+    // the new stream's first report.
+    handed_over_ = true;
+    if (playing_) player_.seek(music_frame_of(std::max<int64_t>(0, position_)));
+    page_audio_restart();
+    rendered_ = 0;
+    periods_origin_ = periods_fired_;
+    bridge_base_ = 0;
+    bridge_origin_ = now_ms;
+    return 0.0;
+  }
+  double heard = page_audio_position();
+  if (heard < 0) return bridged;  // the new stream's first report is on its way
+  heard = std::min(heard, static_cast<double>(rendered_)) / XmPlayer::kSampleRate;
+  if (bridge_rate_ == 1.0) {
+    bridge_base_ = bridged;
+    bridge_origin_ = now_ms;
+    bridge_rate_ = kCatchUpRate;
+  }
+  if (heard >= bridged) {
+    bridging_ = false;  // the sound has caught up: it leads from here
+    return heard;
+  }
+  return bridged;
 }
 
 void WebBackend::advance_clock() {
@@ -97,6 +142,7 @@ void WebBackend::restart_clock() {
     page_audio_restart();
     rendered_ = 0;
   }
+  start_bridge(0.0);
 }
 
 bool WebBackend::in_retrace() {
@@ -140,12 +186,16 @@ void WebBackend::set_paused(bool paused) {
   double now = page_now_ms();
   if (paused) {
     paused_at_ = now;
+    paused_seconds_ = audio_clock_ ? clock_seconds() : 0.0;
   } else {
     // The wall clock skips the pause; the audio clock stood still with the
     // page's suspended sound. A clock still waiting for its first report
     // waits afresh.
     wall_origin_ += now - paused_at_;
     waiting_since_ += now - paused_at_;
+    // The sound resumes in its own time (over a second in Firefox): the
+    // picture goes on at once, on the bridge.
+    if (audio_clock_ && (bridging_ || !page_audio_running())) start_bridge(paused_seconds_);
   }
   noted_pause_ = position();
   page_note_paused(paused ? 1 : 0, static_cast<int32_t>(noted_pause_));
@@ -169,7 +219,8 @@ void WebBackend::resume_clock(int64_t frame) {
 void WebBackend::note_state() {
   int32_t shown_ticks = timer_ && clock_attached() ? clock_ticks() : -1;
   page_note_state(frames_presented_, shown_ticks, static_cast<int32_t>(position()),
-                  (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0) | (paused_ ? 4 : 0));
+                  (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0) | (paused_ ? 4 : 0) |
+                      (audio_clock_ && bridging_ ? 8 : 0));
 }
 
 void WebBackend::frame_complete() {

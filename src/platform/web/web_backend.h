@@ -74,6 +74,13 @@ class WebBackend : public Backend {
   // The clock counts on from now: periods from the ones fired, show time
   // from 0 (the wall clock from now, the audio from a new stream's start).
   void restart_clock();
+  // The bridge: while the page's sound output has not started (or resumed
+  // from a pause) the clock runs on the wall clock from `seconds`, so the
+  // picture moves at once; once the output runs, the music restarts at the
+  // frame shown and the clock runs a little slow until the sound's position
+  // reaches it, then follows the sound again.
+  void start_bridge(double seconds);
+  double bridge_seconds(double now_ms);
   void note_state();
 
   bool sound_;
@@ -93,6 +100,12 @@ class WebBackend : public Backend {
   double waiting_since_ = 0;     // when the clock began to wait for the audio, ms
   bool audio_clock_ = false;     // the clock follows the audio
   int64_t rendered_ = 0;         // stereo frames pushed into the page's stream
+  bool bridging_ = false;        // the clock runs on the bridge (start_bridge)
+  bool handed_over_ = false;     // the output runs and the music restarted for it
+  double bridge_base_ = 0;       // the bridge's show time at bridge_origin_, s
+  double bridge_origin_ = 0;     // performance.now() at the bridge's start (or its slowing), ms
+  double bridge_rate_ = 1.0;     // show seconds per wall second on the bridge
+  double paused_seconds_ = 0;    // the clock's show time when paused, s
 
   // The viewer's controls.
   bool paused_ = false;
