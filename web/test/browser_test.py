@@ -723,7 +723,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
-        touch_checks.run(sys.modules[__name__], driver, base)
+        touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)
         test_offline_frames(driver, base, exe, work_dir)

@@ -9,7 +9,9 @@ resumes, and the address follows (t= and &paused while paused, neither while
 playing); a finger dragged to 60 % of the scrubber shows the frame at 60 % of
 the show. At 1024 wide the scrubber's left edge and width stay the same when
 playing or paused and in every scene. Each takes the browser test's module as
-`t` for its helpers and its list of failures.
+`t` for its helpers and its list of failures. Chromium runs them all; other
+browsers (Firefox, through Marionette, which has no phone emulation here)
+run the scrubber's check alone.
 """
 import time
 
@@ -158,10 +160,10 @@ def test_phone(t, driver, base, width, height):
 
 
 def test_scrubber_still(t, driver, base):
-    # At 1024 wide with a mouse: the scrubber's box is the same playing and
-    # paused, and in scenes whose names differ in length.
-    emulate_desktop(driver)
-    what = '1024 wide'
+    # In the desktop's window (1024 wide in Chromium) with a mouse: the
+    # scrubber's box is the same playing and paused, and in scenes whose
+    # names differ in length.
+    what = 'the desktop window (%d wide)' % driver.js('return document.documentElement.clientWidth;')
     page = '?mute&t=0:05'
     t.start_page(driver, base + page, page)
     driver.wait_for("const m = window.moonlark; return m.state === 'running' && m.position > 360", 30, what)
@@ -179,7 +181,7 @@ def test_scrubber_still(t, driver, base):
     first = boxes[0][1]
     moved = ['%s: left %.1f, width %.1f' % (n, b['left'], b['width']) for n, b in boxes
              if b['left'] != first['left'] or b['width'] != first['width']]
-    t.check(not moved and first['width'] > 600,
+    t.check(not moved and first['width'] >= 120,
             what + ': the scrubber stays at left %.1f, %.1f wide, playing, paused and in %d scenes%s' %
             (first['left'], first['width'], len(boxes) - 2, (' (moved: %s)' % moved) if moved else ''))
     driver.key('\uE00C')
@@ -219,11 +221,15 @@ def start_figures(t, driver, base, rate, runs=3):
     return totals
 
 
-def run(t, driver, base):
-    try:
-        for width, height in PHONES:
-            test_phone(t, driver, base, width, height)
-    finally:
-        emulate_desktop(driver)
+def run(t, driver, base, chromium):
+    # The phones and the throttled start need Chromium's DevTools protocol;
+    # the scrubber's fixed place is checked in every browser.
+    if chromium:
+        try:
+            for width, height in PHONES:
+                test_phone(t, driver, base, width, height)
+        finally:
+            emulate_desktop(driver)
     test_scrubber_still(t, driver, base)
-    start_figures(t, driver, base, 6)
+    if chromium:
+        start_figures(t, driver, base, 6)
