@@ -27,6 +27,9 @@ process group of its own, and checks:
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
+  - the page on a phone's touch screen and the scrubber's fixed place
+    (touch_checks.py), and the click to first frame at 6x CPU throttling
+    with where its milliseconds go (printed as figures, not checked);
   - the sound-less start and resume, and Escape in a fullscreen without
     keyboard lock (sound_checks.py);
   - an unknown scene is reported on the page;
@@ -54,6 +57,7 @@ import urllib.parse
 import urllib.request
 import zlib
 
+import touch_checks
 import sound_checks
 import viewer_checks
 
@@ -719,6 +723,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
+        touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)
         test_offline_frames(driver, base, exe, work_dir)
