@@ -55,6 +55,8 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+
+from browser_process import end_browser
 import zlib
 
 import touch_checks
@@ -284,21 +286,7 @@ class WebDriver:
                 self.call('DELETE', '/session/' + self.session, timeout=20)
         except Exception:
             pass
-        try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            self.process.wait(timeout=10)
-        except ProcessLookupError:
-            pass
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
-        # Anything left of the group (the browser's helpers) ends with it.
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        end_browser(self.process, self.log, self.profile)
 
 
 STATUS = 'return window.moonlark ? JSON.parse(JSON.stringify(window.moonlark)) : null;'
