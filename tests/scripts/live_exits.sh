@@ -69,6 +69,11 @@ end_show() {  # label how expected_code
     echo "$label: the window was not found; trying once more"
   done
   sleep 1.5
+  # The window found first can be one SDL replaces while it starts (a
+  # renderer that needs another kind of window recreates it): looked up again.
+  if [[ $how == Escape || $how == close ]]; then
+    wait_window "$pid" || { fail "$label: the window went away"; cat "$work/err"; }
+  fi
   local t0=$SECONDS
   case $how in
     INT|TERM|HUP) kill -s "$how" "$pid" ;;
