@@ -11,6 +11,14 @@
 
 #include "platform/process.h"
 
+namespace {
+
+// How long the presenter waits for the frame of the tick that fired last: a
+// scene draws in a few milliseconds, and a refresh is not missed for it.
+constexpr std::chrono::microseconds kLongestWaitForTick{4000};
+
+}  // namespace
+
 // The present loop on the main thread: the demo runs on its own thread, and
 // this one handles the events and shows each new frame with the overlay the
 // viewer core describes; the --stats figures are kept here.
@@ -65,6 +73,13 @@ int LiveBackend::run(const std::function<int()>& demo) {
   std::string shown_overlay_key;
   while (!demo_done_.load()) {
     handle_events();
+    // A tick that has fired is drawn within a few milliseconds: the
+    // presenter waits for its frame rather than show the tick before again
+    // and step over this one at the next refresh.
+    if (!viewer_.holding() && !clock_.held()) {
+      const int64_t fired = clock_.ticks_fired();
+      if (fired > 0) mailbox_.wait_for_tick(fired, clock_.run(), kLongestWaitForTick);
+    }
     int64_t position = -1;
     FrameClock frame_clock;
     if (mailbox_.take_if_newer(&frame, &frame_seen_, &position, &frame_clock)) {
