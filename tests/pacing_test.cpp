@@ -270,16 +270,28 @@ TEST(Pacing, ASoundAheadIsCaughtUpWithoutBreakingThePattern) {
 }
 
 // A device whose clock runs per cents off the wall clock (as SDL's dummy
-// output does) is followed by the rate trim: within a tick once learnt,
-// where the slew alone would fall behind and jump again and again.
+// output does: 4 % fast with its 512-sample buffer) is followed by the rate
+// trim: within a tick once learnt, where the slew alone would fall behind
+// and jump again and again. The trim is learnt from how fast the sound's
+// lead grows, so it holds within a couple of seconds of the start.
 TEST(Pacing, ADeviceAtAnotherRateIsFollowed) {
-  for (double drift : {0.03, -0.02}) {
-    Display setup{60.0, 1024};
-    setup.audio_drift = drift;
+  struct Case {
+    double drift;
+    int burst;
+  };
+  const Case cases[] = {{0.03, 1024}, {-0.02, 1024}, {0.04, 512}, {0.04, 2048}, {-0.04, 256}, {0.01, 2048}};
+  for (const Case& c : cases) {
+    Display setup{60.0, c.burst};
+    setup.audio_drift = c.drift;
     const std::vector<Shown> shown = simulate(setup);
-    SCOPED_TRACE(drift);
+    SCOPED_TRACE(testing::Message() << c.drift << ", bursts of " << c.burst);
     EXPECT_LE(pattern_of(settled(shown, 15.0)).largest_distance, 1.0);
     EXPECT_EQ(pattern_of(settled(shown, 15.0)).largest_step, 2);  // no jumps
+    const Pattern soon = pattern_of(settled(shown, 2.0));
+    EXPECT_LE(soon.largest_distance, 1.0);
+    EXPECT_LE(soon.largest_step, 2);
+    // 70 ticks at 4 % fast on 60 Hz: a double step every 4 refreshes at best.
+    if (c.drift <= 0.01) EXPECT_GE(soon.closest_skips, 5);
   }
 }
 
