@@ -11,28 +11,18 @@
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
 #include "scenes/picture/picture_distortion.h"
+#include "support/own_buffers.h"
 
 namespace {
 
-// The shared buffers aimed at arrays of our own, as start-up would leave them.
-struct Buffers {
-  std::vector<uint8_t> picture = closing_fixtures::busy_picture();
-  std::vector<uint8_t> back = std::vector<uint8_t>(65536, 0);
-  std::vector<uint8_t> b = std::vector<uint8_t>(65536, 0);
-  std::vector<uint8_t> c = std::vector<uint8_t>(65536, 0);
-  std::vector<uint8_t> visible = std::vector<uint8_t>(64000, 0);
-  Buffers() {
-    picture.resize(65536, 0);
-    scene_picture = picture.data();
-    back_buffer = back.data();
-    buffer_b = b.data();
-    buffer_c = c.data();
-    screen = visible.data();
-  }
+// The shared buffers aimed at arrays of our own, as start-up would leave them,
+// for the whole run.
+struct BenchBuffers : OwnBuffers {
+  BenchBuffers() { set_picture(closing_fixtures::busy_picture()); }
 };
 
-Buffers& buffers() {
-  static Buffers instance;
+OwnBuffers& buffers() {
+  static BenchBuffers instance;
   return instance;
 }
 

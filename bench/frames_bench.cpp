@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/demo.h"
+#include "app/show_runner.h"
 #include "frame/shared.h"
 #include "platform/dac.h"
 #include "platform/io/frame_writer.h"
@@ -28,16 +28,11 @@ std::string fresh_folder() {
   return dir;
 }
 
-void run_show(const std::function<void(const OfflineFrame&)>& on_frame) {
+void play_whole_show(const std::function<void(const OfflineFrame&)>& on_frame) {
   OfflineBackend backend;
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
   backend.on_frame = on_frame;
-  set_backend(&backend);
-  try {
-    demo_main();
-  } catch (const ProgramExit&) {
-  }
-  set_backend(nullptr);
+  run_show(backend);
 }
 
 void BM_WholeShowWrittenOnWriterThreads(benchmark::State& state) {
@@ -45,7 +40,7 @@ void BM_WholeShowWrittenOnWriterThreads(benchmark::State& state) {
   int64_t written = 0;
   for (auto _ : state) {
     FrameWriter writer(dir, Replace::kAllowed);
-    run_show([&](const OfflineFrame& f) { writer.add(f.index, f.screen, *f.dac); });
+    play_whole_show([&](const OfflineFrame& f) { writer.add(f.index, f.screen, *f.dac); });
     writer.finish();
     written = writer.written();
   }
@@ -58,7 +53,7 @@ BENCHMARK(BM_WholeShowWrittenOnWriterThreads)->Unit(benchmark::kMillisecond)->It
 void BM_WholeShowEncodedOnOneThread(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    run_show([&](const OfflineFrame& f) { bytes += encode_indexed_png(f.screen, *f.dac).size(); });
+    play_whole_show([&](const OfflineFrame& f) { bytes += encode_indexed_png(f.screen, *f.dac).size(); });
   }
   benchmark::DoNotOptimize(bytes);
 }

@@ -16,6 +16,7 @@
 #include "scenes/polygons/ring_mesh.h"
 #include "scenes/polygons/twin_capsule_scene.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ double memcpy_floor_seconds() {
 
 // Times the benchmark's loop and reports its time per iteration as a
 // multiple of the memcpy floor.
-class floor_ratio {
+class FloorRatio {
  public:
-  explicit floor_ratio(benchmark::State& state) : state_(state) { memcpy_floor_seconds(); }
-  ~floor_ratio() {
+  explicit FloorRatio(benchmark::State& state) : state_(state) { memcpy_floor_seconds(); }
+  ~FloorRatio() {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start_;
     const double per_iteration = took.count() / static_cast<double>(state_.iterations());
     state_.counters["x_memcpy"] = per_iteration / memcpy_floor_seconds();
@@ -63,7 +64,7 @@ class floor_ratio {
 
 void BM_MemcpyFloor(benchmark::State& state) {
   {
-    floor_ratio ratio(state);
+    FloorRatio ratio(state);
     for (auto _ : state) copy_frame();
   }
 }
@@ -72,7 +73,7 @@ BENCHMARK(BM_MemcpyFloor);
 // A hold frame: render step, overlays, retrace wait, show.
 void run_frames(benchmark::State& state, void (*render)(), int32_t tick) {
   SceneHarness harness(&kBlankPicture);
-  floor_ratio ratio(state);
+  FloorRatio ratio(state);
   for (auto _ : state) {
     harness.set_ticks(tick);  // showing a frame advances the offline clock
     render();
@@ -99,9 +100,7 @@ BENCHMARK(BM_CapsulesFrame)->Arg(5580)->Arg(5760)->Unit(benchmark::kMicrosecond)
 // 512 small triangles (corners within 24 x 24 pixels) scattered over the
 // frame, colours across both ramps.
 void BM_Filler512Small(benchmark::State& state) {
-  std::vector<uint8_t> frame(65536);
-  uint8_t* saved = back_buffer;
-  back_buffer = frame.data();
+  OwnBuffers own;  // the filler draws into own.back
   std::vector<tri_vertex> corners;
   uint32_t seed = 12345;
   auto next = [&seed](int range) {
@@ -113,13 +112,12 @@ void BM_Filler512Small(benchmark::State& state) {
     for (int c = 0; c < 3; ++c) corners.push_back({x + next(24), y + next(24), next(193)});
   }
   {
-    floor_ratio ratio(state);
+    FloorRatio ratio(state);
     for (auto _ : state) {
       for (size_t i = 0; i < corners.size(); i += 3) fill_gouraud_triangle(corners[i], corners[i + 1], corners[i + 2]);
       benchmark::ClobberMemory();
     }
   }
-  back_buffer = saved;
 }
 BENCHMARK(BM_Filler512Small)->Unit(benchmark::kMicrosecond);
 

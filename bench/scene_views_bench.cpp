@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/show_runner.h"
 #include "driver/timeline.h"
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
@@ -47,7 +48,7 @@ void BM_View(benchmark::State& state, const char* scene, int64_t frame, const ch
     }
     backend.press_escape_at_frame(f.index);
   };
-  run_demo(backend, start);
+  run_show_at(backend, start);
   if (!drawn && !state.error_occurred()) state.SkipWithError("the frame was never drawn");
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/demo.h"
+#include "app/show_runner.h"
 #include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 
@@ -17,12 +17,7 @@ void BM_WholeOfflineShow(benchmark::State& state) {
   for (auto _ : state) {
     OfflineBackend backend;
     backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
-    set_backend(&backend);
-    try {
-      demo_main();
-    } catch (const ProgramExit&) {
-    }
-    set_backend(nullptr);
+    run_show(backend);
     frames = backend.frames_completed();
     benchmark::DoNotOptimize(frames);
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full endurance run: 10 minutes of whole live shows (--loop) under a
 # virtual display with the dummy audio driver; memory must stay flat. Builds
-# first (scripts/setup.sh). The CI runs a 2-minute version of the same check.
+# first (scripts/setup.sh). The test run makes a 60 s version of the same
+# check; `bash scripts/test.sh --long` makes this one within the whole run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -6,7 +6,12 @@
 #   moonlark-VERSION-src.tar.gz            git archive of HEAD
 # and SHA256SUMS for the four. VERSION is the project version in CMakeLists.txt.
 #
-# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]...
+# usage: bash scripts/release.sh [--out DIR] [--only deb|windows|web|src]... [--web-build DIR]
+#   --web-build DIR the web zip takes the module that scripts/web.sh has built
+#                   with WEB_BUILD_DIR=DIR (moonlark.js, moonlark.wasm, and
+#                   libxmp's licence) as it is, in place of building it from
+#                   HEAD: the tests' web zip holds the module their browser
+#                   test has tested
 # RELEASE_BUILD_DIR sets the work folder (default: build-release); the Windows
 # libraries are cached outside the tree (see scripts/lib/windows_deps.sh).
 set -euo pipefail
@@ -15,11 +20,13 @@ root=$PWD
 
 out=$root/dist
 only=()
+web_build=
 while (($#)); do
   case $1 in
     --out) out=${2:?--out needs a directory}; shift ;;
     --only) only+=("${2:?--only needs deb, windows, web or src}"); shift ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --web-build) web_build=${2:?--web-build needs a directory}; shift ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "release.sh: unknown argument: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -29,6 +36,7 @@ wanted() { [[ " ${only[*]} " == *" $1 "* ]]; }
 
 source scripts/lib/packages.sh
 source scripts/lib/windows_deps.sh
+source scripts/lib/jobs.sh
 install_missing git g++ dpkg-dev debhelper cmake pkg-config lintian zip \
   libsdl2-dev libxmp-dev libpng-dev libcli11-dev
 
@@ -43,8 +51,13 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "release.sh: note: uncommitted changes are not in the release (it is built from HEAD)" >&2
 fi
 
-jobs=$(nproc)
-((jobs > 8)) && jobs=8
+jobs=$(build_jobs)
+# debhelper gives the package build a HOME of its own; the compiler cache
+# (cmake/moonlark_ccache.cmake) is the user's all the same.
+if command -v ccache > /dev/null && [[ -z ${CCACHE_DIR:-} ]]; then
+  CCACHE_DIR=$(ccache -k cache_dir)
+  export CCACHE_DIR
+fi
 work=${RELEASE_BUILD_DIR:-$root/build-release}
 mkdir -p "$work" "$out"
 work=$(cd "$work" && pwd)
@@ -122,19 +135,28 @@ fi
 if wanted web; then
   rm -rf "$work/web-zip"
   mkdir -p "$work/web-zip/$name-web"
-  (cd "$tree" && WEB_BUILD_DIR=$work/web bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
-    >"$work/web.log" 2>&1 || {
-    tail -40 "$work/web.log" >&2
-    echo "release.sh: the web build failed (see $work/web.log)" >&2
-    exit 1
-  }
+  if [[ -n $web_build ]]; then
+    for f in cmake/moonlark.js cmake/moonlark.wasm; do
+      [[ -f $web_build/$f ]] || { echo "release.sh: --web-build $web_build has no $f" >&2; exit 1; }
+    done
+    cp "$tree/web/index.html" "$tree/web/app.js" "$web_build/cmake/moonlark.js" "$web_build/cmake/moonlark.wasm" \
+      "$work/web-zip/$name-web/"
+  else
+    web_build=$work/web
+    (cd "$tree" && WEB_BUILD_DIR=$web_build bash scripts/web.sh --build-only --out "$work/web-zip/$name-web") \
+      >"$work/web.log" 2>&1 || {
+      tail -40 "$work/web.log" >&2
+      echo "release.sh: the web build failed (see $work/web.log)" >&2
+      exit 1
+    }
+  fi
   # The page carries libxmp (built from its source) and emscripten's runtime
   # (libc, libc++) besides our own code and works.
   licences=$work/web-zip/$name-web/licences
   mkdir -p "$licences"
   cp LICENSE "$licences/moonlark.txt"
-  for f in "$work/web/libxmp/COPYING" "$work/web/libxmp/docs/COPYING" "$work/web/libxmp/LICENSE" \
-    "$work/web/libxmp/debian/copyright" ""; do
+  for f in "$web_build/libxmp/COPYING" "$web_build/libxmp/docs/COPYING" "$web_build/libxmp/LICENSE" \
+    "$web_build/libxmp/debian/copyright" ""; do
     [[ -n $f ]] || { echo "release.sh: no licence file in libxmp's source" >&2; exit 1; }
     [[ -f $f ]] && { cp "$f" "$licences/libxmp.txt"; break; }
   done

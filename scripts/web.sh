@@ -46,6 +46,7 @@ build=$(cd "$build" && pwd)
 
 # --- tools ------------------------------------------------------------------------------
 source "$root/scripts/lib/packages.sh"
+source "$root/scripts/lib/jobs.sh"
 web_packages=(emscripten dpkg-dev g++ cmake python3)
 # emcc runs its JavaScript parts with the machine's Node.js, which finds
 # Debian's node modules only through NODE_PATH.
@@ -101,8 +102,7 @@ else
 fi
 
 # --- the module ---------------------------------------------------------------------------
-jobs=$(nproc)
-((jobs > 8)) && jobs=8
+jobs=$(build_jobs)
 emcmake cmake -S web -B "$build/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CROSSCOMPILING_EMULATOR=node \
   -DXMP_SOURCE_DIR="$xmp" -DMOONLARK_EMBEDDED_CPP="$build/embedded_data.cpp" \

@@ -3,14 +3,23 @@
 # emscripten (scripts/web.sh), runs the unit tests on Node.js, then the page in
 # a headless Chromium against the native program's frames (web/test/browser_test.py).
 #
-# usage: bash scripts/web_test.sh MOONLARK_EXE [WORK_DIR]
+# usage: bash scripts/web_test.sh [--build-only|--built] MOONLARK_EXE [WORK_DIR]
 #   MOONLARK_EXE  the native program (its `frames` output is the reference)
-#   WORK_DIR      build and scratch directory (default: build-web-test)
+#   WORK_DIR      build and scratch directory (default: build-web-test); the
+#                 page is built into WORK_DIR/dist
+#   --build-only  build the page and the unit tests, test nothing
+#   --built       test what an earlier --build-only left in WORK_DIR, as it is
+#                 (the test run builds once for this test and the web zip's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+build=1 test=1
+case ${1:-} in
+  --build-only) test=0; shift ;;
+  --built) build=0; shift ;;
+esac
 if (($# < 1)); then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 exe=$(realpath "$1")
@@ -26,13 +35,24 @@ flock 9
 source "$root/scripts/lib/packages.sh"
 install_missing chromium chromium-driver python3
 
-echo "== building the page and the unit tests (emscripten)"
-WEB_BUILD_DIR=$work/build bash scripts/web.sh --build-only --tests --out "$work/dist" > "$work/build.log" 2>&1 || {
-  tail -50 "$work/build.log" >&2
-  echo "web_test.sh: the browser build failed (log: $work/build.log)" >&2
-  exit 1
-}
-tail -1 "$work/build.log"
+if ((build)); then
+  echo "== building the page and the unit tests (emscripten)"
+  t0=$SECONDS
+  WEB_BUILD_DIR=$work/build bash scripts/web.sh --build-only --tests --out "$work/dist" > "$work/build.log" 2>&1 || {
+    tail -50 "$work/build.log" >&2
+    echo "web_test.sh: the browser build failed (log: $work/build.log)" >&2
+    exit 1
+  }
+  tail -1 "$work/build.log"
+  echo "built in $((SECONDS - t0)) s"
+  ((test)) || exit 0
+else
+  [[ -f $work/dist/moonlark.wasm && -f $work/build/cmake/web_tests.txt ]] || {
+    echo "web_test.sh: nothing built in $work yet (web_test.sh --build-only builds it)" >&2
+    exit 1
+  }
+  echo "== the page and the unit tests as built in $work ($(tail -1 "$work/build.log"))"
+fi
 
 echo "== unit tests on Node.js"
 # Cases that cannot run under Node.js, with the reason:

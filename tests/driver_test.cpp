@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/show_runner.h"
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "frame/shared.h"
@@ -57,7 +58,7 @@ const std::vector<std::string> kShutdown = {
 TEST(Driver, EscapeHeldAtTheFirstFrameEndsAtOnceThroughShutdown) {
   Show show;
   show.backend.press_escape_at_frame(0);
-  EXPECT_EQ(run_demo(show.backend), 0);
+  EXPECT_EQ(run_show(show.backend), 0);
   EXPECT_EQ(show.backend.frames_completed(), 1);
   std::vector<std::string> expected = kStartup;
   expected.insert(expected.end(), kShutdown.begin(), kShutdown.end());
@@ -75,7 +76,7 @@ TEST(Driver, WithoutAModuleTheShowRunsAndSkipsFreeModule) {
   Show show(/*with_music=*/false);
   show.dir.write("moonlark.xm", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'});
   show.backend.press_escape_at_frame(3);
-  EXPECT_EQ(run_demo(show.backend), 0);
+  EXPECT_EQ(run_show(show.backend), 0);
   std::vector<std::string> expected = kShutdown;
   expected.erase(std::find(expected.begin(), expected.end(), "free_module"));
   std::vector<std::string> tail(show.backend.calls.end() - expected.size(), show.backend.calls.end());
@@ -101,7 +102,7 @@ TEST(Driver, StartupFailuresPrintTheirTextAndExitWithOne) {
     if (c.fail_block >= 0) fresh.backend.fail_block_allocation(c.fail_block + 1);  // +1: the file's own block
     if (c.fail_window >= 0) fresh.backend.fail_window_allocation(c.fail_window);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_demo(fresh.backend), 1) << c.what;
+    EXPECT_EQ(run_show(fresh.backend), 1) << c.what;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fresh.backend.fatal_text, c.text) << c.what;
     EXPECT_EQ(err, "moonlark: " + std::string(c.text) + "\n") << c.what;
@@ -114,7 +115,7 @@ TEST(Driver, SceneDataThatCannotServeAsAPictureIsRefused) {
   {
     Show show(true, 63999);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_demo(show.backend), 1);
+    EXPECT_EQ(run_show(show.backend), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ember.cmp"), std::string::npos) << err;
     EXPECT_NE(err.find("63999"), std::string::npos) << err;
@@ -170,7 +171,7 @@ TEST(Driver, AWholeOfflineShowKeepsEveryBoundary) {
     }
     last_frame = f.index;
   };
-  EXPECT_EQ(run_demo(show.backend), 0);
+  EXPECT_EQ(run_show(show.backend), 0);
   const std::vector<std::pair<std::string, int32_t>> expected = {
       {"title_cards", 0},          {"blob_curve_scene", 888},    {"warp_scene", 1777},
       {"refraction_scene", 2657},  {"lens_scene", 3585},         {"morphing_ring_scene", 4353},

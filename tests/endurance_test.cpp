@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/show_runner.h"
 #include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
 #include "support/fixtures.h"
@@ -31,7 +32,7 @@ TEST(Endurance, FiftyWholeShowsKeepMemoryFlat) {
     // The music is rendered too, one tick of it after every frame.
     int64_t samples = 0;
     backend.on_audio = [&](const int16_t*, int frames) { samples += frames; };
-    ASSERT_EQ(run_demo(backend), 0) << "show " << show;
+    ASSERT_EQ(run_show(backend), 0) << "show " << show;
     ASSERT_EQ(backend.live_blocks(), 0u) << "show " << show;
     ASSERT_EQ(backend.live_windows(), 0u) << "show " << show;
     ASSERT_FALSE(backend.timer_installed());

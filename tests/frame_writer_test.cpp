@@ -21,6 +21,7 @@
 #include "platform/dac.h"
 #include "platform/io/frame_writer.h"
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -127,14 +128,9 @@ TEST(FramesCommand, ShowsProgressOnATerminalAndEndsWithASummary) {
   TempDir out;
   const std::string dir = out.file("new/frames");
   const std::string cmd = "script -qfec '" + std::string(MOONLARK_EXE) + " frames " + dir + " --to 1500' /dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string said;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) said.append(buf, n);
-  const int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  const CommandResult run = run_command(cmd);
+  const std::string& said = run.out;
+  ASSERT_EQ(run.code, 0) << said;
   EXPECT_NE(said.find("frames  "), std::string::npos) << "no progress bar: " << said;
   EXPECT_NE(said.find("/1501 frames"), std::string::npos) << said;
   EXPECT_NE(said.find("moonlark: frames: 1501 frames and frames.csv written to " + dir + " in "), std::string::npos)

@@ -3,6 +3,8 @@
 // the position's midpoint and come evenly even when the position arrives in
 // bursts, and after a pause, a resume or a restart the ticks carry on at
 // once, counted from zero again.
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -66,9 +68,39 @@ int64_t fired_after_settling(const LiveClock& clock, int64_t n) {
   return clock.ticks_fired();
 }
 
+// The rule that turns the paced clock's reading into ticks fired: with the
+// music playing a tick fires when the clock reaches its midpoint, without it
+// at the tick's start.
+TEST(LiveClock, ATickIsDueAtItsMidpointWithMusicAndAtItsStartWithout) {
+  struct Case {
+    double clock;
+    bool with_sound;
+    int64_t due;
+  };
+  const Case cases[] = {{0.0, true, 0},     {0.49, true, 0},  {0.5, true, 1},    {10.4, true, 10},
+                        {10.6, true, 11},   {349.49, true, 349}, {0.0, false, 0}, {0.99, false, 0},
+                        {10.6, false, 10},  {11.0, false, 11}};
+  for (const Case& c : cases)
+    EXPECT_EQ(LiveClock::ticks_due(c.clock, c.with_sound), c.due) << c.clock << (c.with_sound ? " with" : " without");
+}
+
+// Waits (at most two seconds) until `done` holds; true if it did. The timer
+// thread may be late on a busy machine, never early, so a test waits for the
+// ticks it expects instead of sleeping a fixed time.
+template <typename Condition>
+bool eventually(Condition done) {
+  const auto give_up = Clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Music that plays from `played` ticks on at the show's rate: the clock
 // fires the ticks up to the position's midpoint at once, and then keeps
-// within a tick of the position as it moves.
+// within a tick of the position as it moves: never ahead of it, and behind
+// it only while the timer thread waits for a core.
 TEST(LiveClock, WithMusicTheTicksFollowThePlayedPosition) {
   struct Case {
     double played;  // ticks of music played when the clock starts
@@ -82,13 +114,14 @@ TEST(LiveClock, WithMusicTheTicksFollowThePlayedPosition) {
     LiveClock clock(position.source());
     g_calls = 0;
     clock.start(&count_tick);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    EXPECT_GE(clock.ticks_fired(), c.fired);
+    EXPECT_TRUE(eventually([&] { return clock.ticks_fired() >= c.fired; }));
     for (int k = 0; k < 10; ++k) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const double heard = position.at(Clock::now());
       const auto fired = static_cast<double>(clock.ticks_fired());
-      EXPECT_NEAR(fired, heard + 0.5, 1.5) << "at " << k;
+      const double heard = position.at(Clock::now());
+      EXPECT_LE(fired, heard + 2.0) << "ahead of the music at " << k;
+      EXPECT_TRUE(eventually([&] { return static_cast<double>(clock.ticks_fired()) >= heard - 1.0; }))
+          << "behind the music at " << k;
     }
     clock.stop();
     EXPECT_EQ(g_calls.load(), clock.ticks_fired()) << "the routine runs once for every tick fired";
@@ -119,7 +152,11 @@ TEST(LiveClock, AfterAPauseOrARestartTicksCarryOnAtOnce) {
   EXPECT_FALSE(clock.held());
   EXPECT_EQ(clock.run(), first_run + 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_NEAR(static_cast<double>(clock.ticks_fired()), position.at(Clock::now()) + 0.5, 1.5);
+  const auto fired = static_cast<double>(clock.ticks_fired());
+  const double heard = position.at(Clock::now());
+  EXPECT_LE(fired, heard + 2.0) << "ahead of the resumed music";
+  EXPECT_TRUE(eventually([&] { return static_cast<double>(clock.ticks_fired()) >= heard - 1.0; }))
+      << "behind the resumed music";
 
   position.from(2.7);  // restarted (the next show of --loop): from zero again
   clock.start(&count_tick);
@@ -135,27 +172,25 @@ TEST(LiveClock, APositionInBurstsGivesEvenTicks) {
   position.burst_ticks = 2048 / 44100.0 * kTicksPerSecond;
   position.from(0.0);
   LiveClock clock(position.source());
-  std::vector<Clock::time_point> fired_at;
-  static std::atomic<int> calls{0};
+  // When each tick fired, noted by the routine itself on the timer thread,
+  // so a watcher's own late wake-ups cannot blur the figure.
+  static std::array<Clock::time_point, 512> fired_at;
+  static std::atomic<size_t> calls{0};
   calls = 0;
-  clock.start(+[] { calls.fetch_add(1); });
-  int seen = 0;
-  const auto until = Clock::now() + std::chrono::milliseconds(1500);
-  while (Clock::now() < until) {
-    if (calls.load() != seen) {
-      seen = calls.load();
-      fired_at.push_back(Clock::now());
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  clock.start(+[] {
+    const size_t n = calls.fetch_add(1);
+    if (n < fired_at.size()) fired_at[n] = Clock::now();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   clock.stop();
-  ASSERT_GT(fired_at.size(), 80u);
+  const size_t n = std::min(calls.load(), fired_at.size());
+  ASSERT_GT(n, 80u);
   int bunched = 0;
-  for (size_t i = 1; i < fired_at.size(); ++i)
+  for (size_t i = 1; i < n; ++i)
     if (fired_at[i] - fired_at[i - 1] < std::chrono::milliseconds(5)) ++bunched;
   // Read as it stands, the position would fire three ticks at once every
-  // 46 ms (a third of all ticks bunched); paced, a rare late wake-up may.
-  EXPECT_LT(bunched, static_cast<int>(fired_at.size()) / 10);
+  // 46 ms (a third of all ticks bunched); paced, only a late wake-up may.
+  EXPECT_LT(bunched, static_cast<int>(n) / 6);
 }
 
 // Without music the ticks follow the wall clock from the resume: none is

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "app/show_runner.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "frame/shared.h"
@@ -45,7 +46,7 @@ const Reference& whole_show() {
       r.prints.push_back(print_of(f.screen, f.dac->colours.data()));
       r.volumes.push_back(f.volume);
     };
-    run_demo(backend);
+    run_show(backend);
     return r;
   }();
   return ref;
@@ -73,7 +74,7 @@ class LiveSeek : public testing::Test {
     backend->set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
   }
   int play() {
-    return backend->run([&] { return run_demo(*backend); });
+    return backend->run([&] { return run_show(*backend); });
   }
   LiveOptions options;
   std::unique_ptr<LiveBackend> backend;

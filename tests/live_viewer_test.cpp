@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/show_runner.h"
 #include "driver/show_position.h"
 #include "support/fixtures.h"
 #include "platform/live/live_backend.h"
@@ -75,7 +76,7 @@ class LiveViewerTest : public testing::Test {
       wait_for([&] { return position.load() >= 0; });
       drive();
     });
-    int code = backend->run([&] { return run_demo(*backend); });
+    int code = backend->run([&] { return run_show(*backend); });
     done.store(true);
     driver.join();
     return code;

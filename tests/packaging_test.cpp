@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ std::string read_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string run(const std::string& command, int* status = nullptr) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int s = pclose(p);
-  if (status) *status = s;
-  return out;
-}
+// What the command prints, stdout and stderr together.
+std::string run(const std::string& command) { return run_command(command).out; }
 
 // The long options on the option lines of a --help text, and the names of
 // its subcommands.
@@ -160,11 +153,10 @@ bool png_of_size(const fs::path& path, unsigned size) {
 
 TEST(Install, LaysOutProgramDesktopEntryIconsAndManualPage) {
   TempDir prefix;
-  int status = 0;
-  const std::string out = run(std::string("\"") + MOONLARK_CMAKE + "\" --install \"" + MOONLARK_BINARY_DIR +
-                                  "\" --prefix \"" + prefix.path() + "\"",
-                              &status);
-  ASSERT_EQ(status, 0) << out;
+  const CommandResult install = run_command(std::string("\"") + MOONLARK_CMAKE + "\" --install \"" +
+                                            MOONLARK_BINARY_DIR + "\" --prefix \"" + prefix.path() + "\"");
+  const std::string& out = install.out;
+  ASSERT_EQ(install.code, 0) << out;
   const fs::path root = prefix.path();
   struct stat st {};
   ASSERT_EQ(stat((root / "bin/moonlark").c_str(), &st), 0) << out;

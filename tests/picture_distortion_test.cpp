@@ -10,6 +10,7 @@
 #include "frame/shared.h"
 #include "scenes/picture/picture_distortion.h"
 #include "scenes/picture/picture_distortion_plain.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -88,22 +89,7 @@ TEST(FastSqrt, StaysWithinOneSeventhBitBelowTheTrueRoot) {
 class DistortionBuffers : public ::testing::Test {
  protected:
   void SetUp() override {
-    heights_.assign(65536, 0);
-    frame_.assign(65536, 0);
-    visible_.assign(64000, 0);
-    picture_.resize(65536);
     for (int p = 0; p < 64000; ++p) picture_[p] = static_cast<uint8_t>((p * 7 + p / 320) % 164);
-    saved_ = {buffer_b, back_buffer, screen, scene_picture};
-    buffer_b = heights_.data();
-    back_buffer = frame_.data();
-    screen = visible_.data();
-    scene_picture = picture_.data();
-  }
-  void TearDown() override {
-    buffer_b = saved_.b;
-    back_buffer = saved_.back;
-    screen = saved_.screen;
-    scene_picture = saved_.picture;
   }
   void fill_heights(uint32_t seed, int max_height) {
     std::mt19937 rng(seed);
@@ -111,13 +97,11 @@ class DistortionBuffers : public ::testing::Test {
     for (int p = 0; p < 64000; ++p) heights_[p] = static_cast<uint8_t>(height(rng));
   }
 
-  std::vector<uint8_t> heights_, frame_, visible_, picture_;
-  struct {
-    uint8_t* b;
-    uint8_t* back;
-    uint8_t* screen;
-    const uint8_t* picture;
-  } saved_{};
+  OwnBuffers own_;
+  std::vector<uint8_t>& heights_ = own_.b;
+  std::vector<uint8_t>& frame_ = own_.back;
+  std::vector<uint8_t>& visible_ = own_.screen;
+  std::vector<uint8_t>& picture_ = own_.picture;
 };
 
 TEST_F(DistortionBuffers, SmoothingReadsNeighboursByLinearPosition) {
@@ -143,14 +127,15 @@ TEST_F(DistortionBuffers, SmoothingReadsAcrossTheRowEnd) {
 }
 
 TEST_F(DistortionBuffers, SmoothingUsesTheValuesAlreadyWritten) {
-  // A single 200 at (50, 14) in a field of zeros. (49, 14) reads it as its old
-  // right neighbour; (50, 14) itself then sees only its new left neighbour.
+  // A single 200 at (50, 14) in a field of zeros. (49, 14) reads it, not yet
+  // smoothed, as its right neighbour; (50, 14) itself then sees only its
+  // left neighbour's smoothed value.
   heights_[14 * 320 + 50] = 200;
   smooth_heights_plain(14, 15);
   const uint8_t row14[] = {0, 49, 11, 1, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(heights_[14 * 320 + 48 + i], row14[i]) << 48 + i;
-  // Row 15 reads row 14's new values above it: (50, 15) = (11 + 11) / 4 - 1,
-  // where the old 200 above would have given 51.
+  // Row 15 reads row 14's smoothed values above it: (50, 15) = (11 + 11) / 4
+  // - 1, where the unsmoothed 200 above would have given 51.
   const uint8_t row15[] = {0, 11, 4, 0, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(heights_[15 * 320 + 48 + i], row15[i]) << 48 + i;
 }

@@ -18,7 +18,7 @@ double filled(const std::string& line) {
   return static_cast<double>(std::count(bar.begin(), bar.end(), '#')) / static_cast<double>(bar.size());
 }
 
-TEST(ProgressBar, TheBarAloneReadsAsBefore) {
+TEST(ProgressBar, WithoutAStepNameTheLineIsTheBarWithItsCountRateAndTimeLeft) {
   EXPECT_EQ(ProgressBar::line(0, 9447, 0, 70), "[..............................] 0/9447 frames");
   EXPECT_EQ(ProgressBar::line(4000, 8000, 20, 70),
             "[###############...............] 4000/8000 frames  2.9x real time  0:20 left");

@@ -10,6 +10,7 @@
 
 #include "frame/shared.h"
 #include "render3d/gouraud_filler.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ constexpr uint8_t kUntouched = 0xFF;
 // (65536 bytes, as the real block's usable size).
 class FillerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = back_buffer;
-    back_buffer = frame_.data();
-    clear();
-  }
-  void TearDown() override { back_buffer = saved_; }
-  void clear() { frame_.fill(kUntouched); }
+  void SetUp() override { clear(); }
+  void clear() { std::fill(frame_.begin(), frame_.end(), kUntouched); }
   uint8_t at(int x, int y) const { return frame_[y * 320 + x]; }
   std::vector<uint8_t> snapshot() const { return {frame_.begin(), frame_.begin() + 64000}; }
   bool beyond_frame_untouched() const {
@@ -36,22 +32,22 @@ class FillerTest : public ::testing::Test {
     return true;
   }
 
-  std::array<uint8_t, 65536> frame_;
-  uint8_t* saved_ = nullptr;
+  OwnBuffers own_;
+  std::vector<uint8_t>& frame_ = own_.back;
 };
 
-using expected_pixel = std::function<std::optional<uint8_t>(int x, int y)>;
+using ExpectedPixel = std::function<std::optional<uint8_t>(int x, int y)>;
 
-struct fill_case {
+struct FillCase {
   const char* name;
   tri_vertex p0, p1, p2;
-  expected_pixel expected;  // nullopt: the pixel stays untouched
+  ExpectedPixel expected;  // nullopt: the pixel stays untouched
 };
 
 // Each case gives the whole frame: every written pixel and every untouched
 // one.
 TEST_F(FillerTest, CasesCoverExactlyTheirPixels) {
-  const fill_case cases[] = {
+  const FillCase cases[] = {
       {"all corners on one row", {10, 10, 3}, {20, 10, 3}, {15, 10, 3},
        [](int, int) { return std::nullopt; }},
       {"all corners on one line", {0, 0, 5}, {10, 10, 5}, {20, 20, 5},
@@ -81,7 +77,7 @@ TEST_F(FillerTest, CasesCoverExactlyTheirPixels) {
          return 7;
        }},
   };
-  for (const fill_case& c : cases) {
+  for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
     clear();
     fill_gouraud_triangle(c.p0, c.p1, c.p2);
@@ -104,7 +100,7 @@ TEST_F(FillerTest, CasesCoverExactlyTheirPixels) {
 // Clipping at a border keeps the pixels the triangle has inside the frame: a
 // shifted copy of a triangle that fits matches it pixel for pixel wherever
 // both lie in the frame.
-struct clip_case {
+struct ClipCase {
   const char* name;
   int dx, dy;
 };
@@ -115,12 +111,12 @@ TEST_F(FillerTest, ClippedRowsMatchTheUnclippedTriangle) {
   fill_gouraud_triangle(a, b, c);
   const std::vector<uint8_t> whole = snapshot();
 
-  const clip_case cases[] = {
+  const ClipCase cases[] = {
       {"past the top", 0, -80},
       {"past the bottom", 0, 120},
       {"past the right", 230, 0},
   };
-  for (const clip_case& cc : cases) {
+  for (const ClipCase& cc : cases) {
     SCOPED_TRACE(cc.name);
     clear();
     fill_gouraud_triangle({a.x + cc.dx, a.y + cc.dy, a.colour}, {b.x + cc.dx, b.y + cc.dy, b.colour},
@@ -179,16 +175,16 @@ TEST_F(FillerTest, LeftClipStartsWithTheEdgeColour) {
 // Two triangles sharing an edge: each pixel on it belongs to exactly one, and
 // together they leave no gap along it.
 TEST_F(FillerTest, SharedEdgeIsOwnedOnce) {
-  struct quad {
+  struct Quad {
     const char* name;
     tri_vertex p, q, r, s;  // split along p-r
   };
-  const quad quads[] = {
+  const Quad quads[] = {
       {"square", {0, 0, 1}, {100, 0, 1}, {100, 100, 1}, {0, 100, 1}},
       {"slanted", {13, 7, 1}, {201, 40, 1}, {150, 180, 1}, {20, 120, 1}},
       {"steep", {160, -20, 1}, {190, 90, 1}, {150, 230, 1}, {120, 100, 1}},
   };
-  for (const quad& qd : quads) {
+  for (const Quad& qd : quads) {
     SCOPED_TRACE(qd.name);
     clear();
     fill_gouraud_triangle(qd.p, qd.q, qd.r);

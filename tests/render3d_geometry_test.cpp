@@ -11,13 +11,14 @@
 #include "frame/shared.h"
 #include "render3d/mat4.h"
 #include "render3d/mesh_pipeline.h"
+#include "support/own_buffers.h"
 
 namespace {
 
 constexpr float kRightAngle = std::numbers::pi_v<float> / 2;
 
-vec3 apply(const mat4& m, vec3 v) {
-  vec3 out;
+Vec3 apply(const mat4& m, Vec3 v) {
+  Vec3 out;
   transform_points(&v, &out, 1, m);
   return out;
 }
@@ -31,21 +32,21 @@ TEST(Mat4Rotate, ExamplesTurnTheAxesAsDescribed) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], before.m[r][c]) << r << "," << c;
   }
 
-  struct turn {
+  struct Turn {
     const char* name;
-    euler_angles angles;
-    vec3 from, to;
+    EulerAngles angles;
+    Vec3 from, to;
   };
-  const turn turns[] = {
+  const Turn turns[] = {
       {"az 90 degrees", {kRightAngle, 0, 0}, {1, 0, 0}, {0, -1, 0}},
       {"ax 90 degrees", {0, 0, kRightAngle}, {0, 1, 0}, {0, 0, -1}},
       {"ay 90 degrees", {0, kRightAngle, 0}, {1, 0, 0}, {0, 0, 1}},
   };
-  for (const turn& t : turns) {
+  for (const Turn& t : turns) {
     SCOPED_TRACE(t.name);
     mat4 r = mat4_identity();
     mat4_rotate(r, t.angles.az, t.angles.ay, t.angles.ax);
-    const vec3 got = apply(r, t.from);
+    const Vec3 got = apply(r, t.from);
     EXPECT_NEAR(got.x, t.to.x, 1e-6);
     EXPECT_NEAR(got.y, t.to.y, 1e-6);
     EXPECT_NEAR(got.z, t.to.z, 1e-6);
@@ -68,15 +69,15 @@ TEST(Mat4Rotate, CombinesZThenXThenY) {
 
 // A vertex goes to ((v * R1) + t) * R2; a normal only turns, by R1 then R2.
 TEST(ObjectMatrices, SpinMoveThenSwing) {
-  const euler_angles spin = {0, 0, kRightAngle};   // (0, 1, 0) -> (0, 0, -1)
-  const euler_angles swing = {kRightAngle, 0, 0};  // (1, 0, 0) -> (0, -1, 0)
-  const object_matrices m = make_object_matrices(spin, 10, 0, 0, swing);
+  const EulerAngles spin = {0, 0, kRightAngle};   // (0, 1, 0) -> (0, 0, -1)
+  const EulerAngles swing = {kRightAngle, 0, 0};  // (1, 0, 0) -> (0, -1, 0)
+  const ObjectMatrices m = make_object_matrices(spin, 10, 0, 0, swing);
   // (0, 1, 0) spins to (0, 0, -1), moves to (10, 0, -1), swings to (0, -10, -1).
-  const vec3 v = apply(m.object_matrix, {0, 1, 0});
+  const Vec3 v = apply(m.object_matrix, {0, 1, 0});
   EXPECT_NEAR(v.x, 0, 1e-5);
   EXPECT_NEAR(v.y, -10, 1e-5);
   EXPECT_NEAR(v.z, -1, 1e-5);
-  const vec3 n = apply(m.normal_matrix, {0, 1, 0});
+  const Vec3 n = apply(m.normal_matrix, {0, 1, 0});
   EXPECT_NEAR(n.x, 0, 1e-6);
   EXPECT_NEAR(n.y, 0, 1e-6);
   EXPECT_NEAR(n.z, -1, 1e-6);
@@ -86,18 +87,18 @@ TEST(ObjectMatrices, SpinMoveThenSwing) {
 }
 
 TEST(ProjectPoints, ExamplesAndHalvesToEven) {
-  struct example {
-    vec3 camera;
-    screen_point screen;
+  struct Example {
+    Vec3 camera;
+    ScreenPoint screen;
   };
   // At z = 224, k = 0.25: x = 42 gives 170.5 and x = 46 gives 171.5.
-  const example examples[] = {
+  const Example examples[] = {
       {{100, 50, 0}, {192, 116}},  {{0, 0, 224}, {160, 100}},  {{42, 0, 224}, {170, 100}},
       {{46, 0, 224}, {172, 100}},  {{0, 42, 224}, {160, 110}}, {{0, -2, 224}, {160, 100}},
       {{-46, 0, 224}, {148, 100}},
   };
-  for (const example& e : examples) {
-    screen_point got;
+  for (const Example& e : examples) {
+    ScreenPoint got;
     project_points(&e.camera, &got, 1);
     EXPECT_EQ(got.x, e.screen.x) << e.camera.x << "," << e.camera.y << "," << e.camera.z;
     EXPECT_EQ(got.y, e.screen.y) << e.camera.x << "," << e.camera.y << "," << e.camera.z;
@@ -106,8 +107,8 @@ TEST(ProjectPoints, ExamplesAndHalvesToEven) {
 
 TEST(FaceVisible, ClockwiseOnScreenOnlyAndEdgeOnHidden) {
   // Screen y grows downward: (0,0) -> (10,0) -> (0,10) runs clockwise.
-  const screen_point clockwise[3] = {{0, 0}, {10, 0}, {0, 10}};
-  const screen_point collinear[3] = {{0, 0}, {5, 5}, {10, 10}};
+  const ScreenPoint clockwise[3] = {{0, 0}, {10, 0}, {0, 10}};
+  const ScreenPoint collinear[3] = {{0, 0}, {5, 5}, {10, 10}};
   const mesh_face abc = {0, 1, 2, 0};
   const mesh_face acb = {0, 2, 1, 0};
   EXPECT_TRUE(face_visible(clockwise, abc));
@@ -115,17 +116,17 @@ TEST(FaceVisible, ClockwiseOnScreenOnlyAndEdgeOnHidden) {
   EXPECT_FALSE(face_visible(collinear, abc));
   EXPECT_FALSE(face_visible(collinear, acb));
   // Moving one corner off the line makes one winding visible, the other not.
-  const screen_point bent[3] = {{0, 0}, {6, 5}, {10, 10}};
+  const ScreenPoint bent[3] = {{0, 0}, {6, 5}, {10, 10}};
   EXPECT_NE(face_visible(bent, abc), face_visible(bent, acb));
 }
 
 TEST(VertexShade, FromTheDotWithTheLight) {
-  struct example {
+  struct Example {
     const char* name;
-    vec3 normal;
+    Vec3 normal;
     int32_t shade;
   };
-  const example examples[] = {
+  const Example examples[] = {
       {"along the light (d = 1)", {kLightX, kLightY, kLightZ}, 64},
       {"across the light (d = 0)", {0.70710678f, -0.70710678f, 0}, 0},
       {"just away (d = -0.0001)", {0, 0, -0.0001f / kLightZ}, 5},
@@ -133,22 +134,22 @@ TEST(VertexShade, FromTheDotWithTheLight) {
       {"against the light (d = -1)", {-kLightX, -kLightY, -kLightZ}, 5},
       {"half way (d = 0.5)", {0, 0, 0.5f / kLightZ}, 32},
   };
-  for (const example& e : examples) EXPECT_EQ(vertex_shade(e.normal), e.shade) << e.name;
+  for (const Example& e : examples) EXPECT_EQ(vertex_shade(e.normal), e.shade) << e.name;
 }
 
 TEST(SortFacesFarFirst, EqualKeysKeepTheExchangeSortsOrder) {
-  struct example {
+  struct Example {
     std::vector<int32_t> keys;
     std::vector<int32_t> order;  // entry indices after the sort
   };
-  const example examples[] = {
+  const Example examples[] = {
       {{5, 7, 5, 7}, {1, 3, 2, 0}},
       {{1, 2, 3, 4}, {3, 2, 1, 0}},
       {{4, 4, 4}, {0, 1, 2}},
       {{9}, {0}},
       {{}, {}},
   };
-  for (const example& e : examples) {
+  for (const Example& e : examples) {
     visible_face_list list;
     list.count = static_cast<int>(e.keys.size());
     for (int i = 0; i < list.count; ++i) list.entries[i] = {i, e.keys[i]};
@@ -162,17 +163,17 @@ TEST(SortFacesFarFirst, EqualKeysKeepTheExchangeSortsOrder) {
 // The sort works blockwise; it must leave exactly the order of the plain
 // exchange sort, ties included, for any length and key spread.
 TEST(SortFacesFarFirst, MatchesThePlainExchangeSort) {
-  struct spread {
+  struct Spread {
     int32_t lowest, range;
   };
-  const spread spreads[] = {{0, 1}, {-3, 4}, {-40, 60}, {-700, 1500}, {-2000000000, 2000000000}};
+  const Spread spreads[] = {{0, 1}, {-3, 4}, {-40, 60}, {-700, 1500}, {-2000000000, 2000000000}};
   const int lengths[] = {2, 3, 7, 8, 9, 15, 16, 17, 64, 255, 511, 512};
   uint32_t seed = 7;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return seed >> 4;
   };
-  for (const spread& sp : spreads) {
+  for (const Spread& sp : spreads) {
     for (int n : lengths) {
       visible_face_list list;
       list.count = n;
@@ -198,12 +199,7 @@ TEST(SortFacesFarFirst, MatchesThePlainExchangeSort) {
 // A tiny mesh: one quad of two faces facing the viewer and one facing away.
 class TinyMesh : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = back_buffer;
-    back_buffer = frame_.data();
-    frame_.fill(0);
-  }
-  void TearDown() override { back_buffer = saved_; }
+  void SetUp() override { std::fill(frame_.begin(), frame_.end(), 0); }
 
   poly_mesh mesh(const mesh_face* faces, int face_count) {
     return {4, face_count, vertices_, normals_, faces, camera_, camera_normals_, screen_};
@@ -211,12 +207,12 @@ class TinyMesh : public ::testing::Test {
   void place(const poly_mesh& m) { place_mesh(m, make_object_matrices({0, 0, 0}, 0, 0, 0, {0, 0, 0})); }
 
   // Corners at camera z = 0 (1 unit = 0.32 pixel) round the screen centre.
-  vec3 vertices_[4] = {{-200, -150, 0}, {200, -150, 0}, {200, 150, 100}, {-200, 150, 100}};
-  vec3 normals_[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-  vec3 camera_[4], camera_normals_[4];
-  screen_point screen_[4];
-  std::array<uint8_t, 65536> frame_;
-  uint8_t* saved_ = nullptr;
+  Vec3 vertices_[4] = {{-200, -150, 0}, {200, -150, 0}, {200, 150, 100}, {-200, 150, 100}};
+  Vec3 normals_[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  Vec3 camera_[4], camera_normals_[4];
+  ScreenPoint screen_[4];
+  OwnBuffers own_;
+  std::vector<uint8_t>& frame_ = own_.back;
 };
 
 TEST_F(TinyMesh, KeysAreTheRoundedMeanDepthOfVisibleFaces) {
@@ -269,7 +265,7 @@ TEST_F(TinyMesh, SortedDrawPaintsTheNearFaceLast) {
   place(m);
   draw_mesh_sorted(m);
   EXPECT_EQ(frame_[100 * 320 + 160], 128 + 48);
-  frame_.fill(0);
+  std::fill(frame_.begin(), frame_.end(), 0);
   draw_mesh_unsorted(m);  // stored order: the far face lands on top
   EXPECT_EQ(frame_[100 * 320 + 160], 48);
 }

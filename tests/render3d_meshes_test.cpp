@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void expect_vec(const vec3& got, double x, double y, double z, double tolerance) {
+void expect_vec(const Vec3& got, double x, double y, double z, double tolerance) {
   EXPECT_NEAR(got.x, x, tolerance);
   EXPECT_NEAR(got.y, y, tolerance);
   EXPECT_NEAR(got.z, z, tolerance);
@@ -50,13 +50,13 @@ TEST(RingMesh, ZerosOfCosineAndSineStayExactlyZero) {
 TEST(RingMesh, SquareOutlineFacesBetweenCornerStepsAreHidden) {
   build_ring_mesh();
   ring_vertices_for_exponents(0.6f, 0.0f);
-  const vec3& a = ring_mesh.model_vertices[16 * 1 + 5];
-  const vec3& b = ring_mesh.model_vertices[16 * 3 + 5];
+  const Vec3& a = ring_mesh.model_vertices[16 * 1 + 5];
+  const Vec3& b = ring_mesh.model_vertices[16 * 3 + 5];
   EXPECT_EQ(a.x, a.y);
   EXPECT_EQ(a.x, b.x);
   EXPECT_EQ(a.y, b.y);
-  for (const euler_angles& spin : {euler_angles{0, 0, 0}, euler_angles{0.4f, -1.1f, 0.9f},
-                                   euler_angles{2.0f, 0.3f, -2.5f}}) {
+  for (const EulerAngles& spin : {EulerAngles{0, 0, 0}, EulerAngles{0.4f, -1.1f, 0.9f},
+                                   EulerAngles{2.0f, 0.3f, -2.5f}}) {
     place_mesh(ring_mesh, make_object_matrices(spin, -50, 0, 160, {0.2f, 0.1f, -0.3f}));
     int visible_elsewhere = 0;
     for (int j = 0; j < 16; ++j) {
@@ -79,18 +79,18 @@ TEST(RingMesh, FacesAndChequer) {
   build_ring_mesh();
   ASSERT_EQ(ring_mesh.vertex_count, 256);
   ASSERT_EQ(ring_mesh.face_count, 512);
-  struct face_row {
+  struct FaceRow {
     int index;
     mesh_face face;
   };
   // Cell (0, 0), cell (0, 15) wrapping around the tube, cell (15, 2)
   // wrapping around the ring, and cell (1, 0).
-  const face_row rows[] = {
+  const FaceRow rows[] = {
       {0, {1, 17, 0, 128}},     {1, {17, 16, 0, 128}},     {30, {0, 16, 15, 0}},
       {31, {16, 31, 15, 0}},    {2 * (16 * 15 + 2), {243, 3, 242, 128}},
       {2 * (16 * 15 + 2) + 1, {3, 2, 242, 128}},             {32, {17, 33, 16, 0}},
   };
-  for (const face_row& r : rows) {
+  for (const FaceRow& r : rows) {
     const mesh_face& f = ring_mesh.faces[r.index];
     EXPECT_EQ(f.a, r.face.a) << "face " << r.index;
     EXPECT_EQ(f.b, r.face.b) << "face " << r.index;
@@ -121,18 +121,18 @@ TEST(CapsuleMesh, RingsAndPoles) {
   build_capsule_mesh();
   ASSERT_EQ(capsule_a.vertex_count, 142);
   ASSERT_EQ(capsule_a.face_count, 280);
-  struct ring_row {
+  struct RingRow {
     int first;
     double z, radius;
   };
-  const ring_row rings[] = {
+  const RingRow rings[] = {
       {1, -149.333, 106.667}, {15, -186.667, 92.376}, {29, -213.997, 53.333},
       {44, 213.997, 53.333},  {58, 186.667, 92.376},  {72, 149.333, 106.667},
       {86, -89.6, 106.667},   {100, -29.867, 106.667}, {114, 29.867, 106.667},
       {128, 89.6, 106.667},
   };
   const double stretch = 1 / std::sin(3 * kPi / 7);
-  for (const ring_row& r : rings) {
+  for (const RingRow& r : rings) {
     for (int k = 0; k < 14; ++k) {
       const double a = 2 * kPi * k / 14;
       SCOPED_TRACE(testing::Message() << "vertex " << r.first + k);
@@ -151,15 +151,15 @@ TEST(CapsuleMesh, RingsAndPoles) {
 
 TEST(CapsuleMesh, TellingFacesAndChequer) {
   build_capsule_mesh();
-  struct face_row {
+  struct FaceRow {
     int index;
     mesh_face face;
   };
-  const face_row rows[] = {
+  const FaceRow rows[] = {
       {0, {15, 1, 2, 128}},  {1, {16, 15, 2, 128}}, {2, {16, 2, 3, 0}},
       {56, {30, 0, 29, 128}}, {57, {31, 0, 30, 0}},  {70, {45, 44, 43, 128}},
   };
-  for (const face_row& r : rows) {
+  for (const FaceRow& r : rows) {
     const mesh_face& f = capsule_a.faces[r.index];
     EXPECT_EQ(f.a, r.face.a) << "face " << r.index;
     EXPECT_EQ(f.b, r.face.b) << "face " << r.index;
@@ -176,7 +176,7 @@ TEST(CapsuleMesh, TellingFacesAndChequer) {
     ++uses[face.c];
     // Clockwise from outside: (b - a) x (c - a) points into the solid,
     // toward the axis (and toward the middle, at the caps).
-    const vec3 &a = capsule_a.model_vertices[face.a], &b = capsule_a.model_vertices[face.b],
+    const Vec3 &a = capsule_a.model_vertices[face.a], &b = capsule_a.model_vertices[face.b],
                &c = capsule_a.model_vertices[face.c];
     const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
     const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
@@ -198,7 +198,7 @@ TEST(CapsuleMesh, TellingFacesAndChequer) {
 
 TEST(CapsuleMesh, TellingNormals) {
   build_capsule_mesh();
-  const vec3* n = capsule_a.model_normals;
+  const Vec3* n = capsule_a.model_normals;
   expect_vec(n[0], 0, 0, 1, 1e-4);
   expect_vec(n[43], 0, 0, -1, 1e-4);
   expect_vec(n[86], -1, 0, 0, 1e-4);

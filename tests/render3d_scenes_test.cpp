@@ -22,7 +22,7 @@ namespace {
 const std::vector<uint8_t> kBlankPicture(64000, 0);
 
 // What one frame looked like, as far as these tests care.
-struct frame_record {
+struct FrameRecord {
   int32_t ticks;
   int level_of_white;  // DAC red of colour 63, white at full brightness
   bool column_319_clear;
@@ -33,11 +33,11 @@ struct frame_record {
 
 constexpr uint8_t kPlanted = 77;
 
-std::vector<frame_record> run_scene(SceneHarness& h, void (*scene)(), int32_t start_tick) {
-  std::vector<frame_record> frames;
+std::vector<FrameRecord> run_scene(SceneHarness& h, void (*scene)(), int32_t start_tick) {
+  std::vector<FrameRecord> frames;
   h.set_ticks(start_tick);
   h.on_frame = [&](const OfflineFrame& f) {
-    frame_record r{f.ticks, f.dac->colours[63 * 3], true, true, 0, 0};
+    FrameRecord r{f.ticks, f.dac->colours[63 * 3], true, true, 0, 0};
     for (int y = 0; y < 200; ++y) r.column_319_clear &= f.screen[y * 320 + 319] == 0;
     r.has_inset_frame = f.screen[139 * 320 + 229] == 35 && f.screen[190 * 320 + 310] == 35;
     for (int i = 0; i < 64000; ++i) {
@@ -103,13 +103,13 @@ TEST(FrameOverlays, GridLiftsWhatItCrossesAlongTheRamp) {
   EXPECT_EQ(back_buffer[10 * 320 + 101], 250);
 }
 
-struct scene_case {
+struct SceneCase {
   const char* name;
   void (*scene)();
   int32_t entry, t_in, t_hold, t_out;
 };
 
-const scene_case kScenes[] = {
+const SceneCase kScenes[] = {
     {"morphing ring", morphing_ring_scene, 4353, kRingFadeInEnd, kRingHoldEnd, kRingFadeOutEnd},
     {"twin capsules", twin_capsule_scene, 5273, kCapsuleFadeInEnd, kCapsuleHoldEnd,
      kCapsuleFadeOutEnd},
@@ -119,16 +119,16 @@ const scene_case kScenes[] = {
 // fade-out's end, fading in and out at the right levels, the grid, the inset
 // and the objects in every lit frame, column 319 never written.
 TEST(PolygonScenes, RunTheirFullTickRange) {
-  for (const scene_case& sc : kScenes) {
+  for (const SceneCase& sc : kScenes) {
     SCOPED_TRACE(sc.name);
     SceneHarness h(&kBlankPicture);
     // Whatever the previous scene left in back_buffer shows in the first frame
     // only, under the dark palette.
     std::memset(back_buffer, kPlanted, 64000);
-    const std::vector<frame_record> frames = run_scene(h, sc.scene, sc.entry);
+    const std::vector<FrameRecord> frames = run_scene(h, sc.scene, sc.entry);
     ASSERT_EQ(static_cast<int>(frames.size()), sc.t_out - sc.entry);
     for (size_t i = 0; i < frames.size(); ++i) {
-      const frame_record& f = frames[i];
+      const FrameRecord& f = frames[i];
       ASSERT_EQ(f.ticks, sc.entry + static_cast<int32_t>(i));
       const int level = f.ticks <= sc.t_in ? sc.t_in - f.ticks : f.ticks <= sc.t_hold ? 0 : f.ticks - sc.t_hold;
       EXPECT_EQ(f.level_of_white, white_at(level)) << "tick " << f.ticks;
@@ -148,16 +148,16 @@ TEST(PolygonScenes, RunTheirFullTickRange) {
 // Entered after its end, a scene still draws one frame in each stretch: the
 // fade-in at level 0 (clamped), the hold, the fade-out at level 31 (clamped).
 TEST(PolygonScenes, EnteredLateDrawOneFramePerStretch) {
-  for (const scene_case& sc : kScenes) {
+  for (const SceneCase& sc : kScenes) {
     SCOPED_TRACE(sc.name);
     SceneHarness h(&kBlankPicture);
     const int32_t late = sc.t_out + 500;
-    const std::vector<frame_record> frames = run_scene(h, sc.scene, late);
+    const std::vector<FrameRecord> frames = run_scene(h, sc.scene, late);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].level_of_white, 63);
     EXPECT_EQ(frames[1].level_of_white, 63);
     EXPECT_EQ(frames[2].level_of_white, 0);
-    for (const frame_record& f : frames) EXPECT_GT(f.object_pixels, 3000);
+    for (const FrameRecord& f : frames) EXPECT_GT(f.object_pixels, 3000);
   }
 }
 
@@ -165,7 +165,7 @@ TEST(PolygonScenes, EnteredLateDrawOneFramePerStretch) {
 // the first two when ticks has passed them, the fade-out when it reaches T_out.
 TEST(PolygonScenes, EnteredDuringTheHold) {
   SceneHarness h(&kBlankPicture);
-  const std::vector<frame_record> frames = run_scene(h, morphing_ring_scene, kRingHoldEnd - 2);
+  const std::vector<FrameRecord> frames = run_scene(h, morphing_ring_scene, kRingHoldEnd - 2);
   // One fade-in frame (at level 0) at T_hold - 2, the hold at T_hold - 1 and
   // T_hold, then the fade-out from T_hold + 1 (level 1) to T_out - 1.
   ASSERT_EQ(static_cast<int>(frames.size()), kRingFadeOutEnd - (kRingHoldEnd - 2));

@@ -16,6 +16,7 @@
 #include "scenes/picture/picture_distortion.h"
 #include "scenes/picture/picture_distortion_plain.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -35,34 +36,18 @@ constexpr Centre kCentres[] = {{240, 140}, {160, 60}, {30, 160}, {200, 50}, {160
 class RippleBuffers : public ::testing::Test {
  protected:
   void SetUp() override {
-    picture_ = busy_picture();
-    picture_.resize(65536, 0);
-    heights_.assign(65536, 0);
-    distances_.assign(65536, 0);
-    frame_.assign(65536, 0);
-    saved_ = {buffer_b, buffer_c, back_buffer, scene_picture, ticks.load()};
-    buffer_b = heights_.data();
-    buffer_c = distances_.data();
-    back_buffer = frame_.data();
-    scene_picture = picture_.data();
+    own_.set_picture(busy_picture());
+    saved_ticks_ = ticks.load();
   }
-  void TearDown() override {
-    buffer_b = saved_.b;
-    buffer_c = saved_.c;
-    back_buffer = saved_.back;
-    scene_picture = saved_.picture;
-    ticks.store(saved_.ticks);
-  }
+  void TearDown() override { ticks.store(saved_ticks_); }
   uint8_t distance(int column, int row) const { return distances_[row * 320 + column]; }
 
-  std::vector<uint8_t> picture_, heights_, distances_, frame_;
-  struct {
-    uint8_t* b;
-    uint8_t* c;
-    uint8_t* back;
-    const uint8_t* picture;
-    int32_t ticks;
-  } saved_{};
+  OwnBuffers own_;
+  std::vector<uint8_t>& picture_ = own_.picture;
+  std::vector<uint8_t>& heights_ = own_.b;
+  std::vector<uint8_t>& distances_ = own_.c;
+  std::vector<uint8_t>& frame_ = own_.back;
+  int32_t saved_ticks_ = 0;
 };
 
 struct DistanceCase {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/show_runner.h"
 #include "frame/shared.h"
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
@@ -208,7 +209,7 @@ std::map<size_t, uint64_t> whole_show_views(bool check) {
       check_state(c, f, d);
     }
   };
-  EXPECT_EQ(run_demo(backend), 0);
+  EXPECT_EQ(run_show(backend), 0);
   return hashes;
 }
 
@@ -248,7 +249,7 @@ TEST(SceneViews, AViewAfterASeekIsTheViewOfTheWholeShow) {
     // The last view is drawn: the show ends after this frame.
     if (next >= order.size()) backend.press_escape_at_frame(f.index);
   };
-  run_demo(backend);
+  run_show(backend);
   ASSERT_EQ(seen.size(), order.size());
   for (const auto& [k, hash] : seen)
     EXPECT_EQ(hash, whole.at(k)) << kCases[k].view << " at frame " << kCases[k].frame << " after a seek";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/show_runner.h"
 #include "driver/demo.h"
 #include "driver/seek.h"
 #include "driver/show_position.h"
@@ -54,7 +55,7 @@ const std::vector<FramePrint>& whole_show() {
     OfflineBackend backend;
     prepare(backend);
     backend.on_frame = [&](const OfflineFrame& f) { out.push_back(print_of(f)); };
-    run_demo(backend);
+    run_show(backend);
     return out;
   }();
   return prints;
@@ -105,7 +106,7 @@ std::vector<Outcome> seek_through(const std::vector<int64_t>& targets, int hold 
     }
     outcomes.push_back({t, f.show_frame, ok});
   };
-  run_demo(backend);
+  run_show(backend);
   return outcomes;
 }
 

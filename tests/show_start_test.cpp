@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/demo.h"
+#include "app/show_runner.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "frame/shared.h"
 #include "platform/offline/offline_backend.h"
@@ -51,12 +52,7 @@ std::map<int32_t, uint64_t> hash_frames(const ShowStart& start, const char* step
     hashes[f.ticks] = h;
   };
   backend.press_escape_at_frame(last_tick - start.ticks + 1);
-  set_backend(&backend);
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit&) {
-  }
-  set_backend(nullptr);
+  run_show_at(backend, start);
   return hashes;
 }
 
@@ -74,25 +70,16 @@ TEST(ShowStart, ASceneStartedDirectlyDrawsTheFramesOfTheWholeShow) {
 }
 
 // The show ends where the timeline says: a show started at the end card draws
-// the card's frames and stops, at show_end_tick() in whole-show frames.
-TEST(ShowStart, TheShowEndsAtShowEndTick) {
+// the card's frames and stops after kShowFrames in whole-show frames.
+TEST(ShowStart, AShowFromTheEndCardStopsAfterTheShowsLastFrame) {
   ShowStart start;
   ASSERT_TRUE(find_show_start("end_card", &start));
   OfflineBackend backend;
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
   backend.set_quiet(true);
-  set_backend(&backend);
-  int code = -1;
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  set_backend(nullptr);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run_show_at(backend, start), 0);
   EXPECT_EQ(backend.frames_completed(), kEndCardTicks);
-  EXPECT_EQ(show_end_tick(), start.ticks + backend.frames_completed());
-  EXPECT_EQ(show_end_tick(), 9447);  // 2 min 15 s at 70 Hz, as the show is written
+  EXPECT_EQ(kShowFrames, start.ticks + backend.frames_completed());
 }
 
 }  // namespace

@@ -12,27 +12,19 @@
 #include <sys/wait.h>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
 Result moonlark(const TempDir& config, const std::string& args) {
   // Bounded: a start that hangs (a FIFO read, an option let through) fails
   // here instead of holding up the suite.
   const std::string cmd = "XDG_CONFIG_HOME=" + config.path() +
                           " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOONLARK_TEST_KEYS='300 Escape' timeout 60 " +
-                          MOONLARK_EXE + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+                          MOONLARK_EXE + " " + args;
+  return run_command(cmd);
 }
 
 void write_config(const TempDir& config, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "scenes/closing/swirl.h"
 #include "scenes/closing/swirl_band.h"
 #include "support/harness.h"
+#include "support/own_buffers.h"
 
 namespace {
 
@@ -34,31 +35,17 @@ double phase_at(int32_t t, float rate) { return static_cast<double>(t) * static_
 class SwirlBuffers : public ::testing::Test {
  protected:
   void SetUp() override {
-    picture_ = busy_picture();
-    picture_.resize(65536, 0);
-    rings_.assign(65536, 0);
-    frame_.assign(65536, 0);
-    saved_ = {buffer_c, back_buffer, scene_picture};
-    buffer_c = rings_.data();
-    back_buffer = frame_.data();
-    scene_picture = picture_.data();
+    own_.set_picture(busy_picture());
     build_swirl_rings();
-  }
-  void TearDown() override {
-    buffer_c = saved_.c;
-    back_buffer = saved_.back;
-    scene_picture = saved_.picture;
   }
   std::vector<uint8_t> band() const {
     return std::vector<uint8_t>(frame_.begin() + kBandOffset, frame_.begin() + kBandOffset + kBandBytes);
   }
 
-  std::vector<uint8_t> picture_, rings_, frame_;
-  struct {
-    uint8_t* c;
-    uint8_t* back;
-    const uint8_t* picture;
-  } saved_{};
+  OwnBuffers own_;
+  std::vector<uint8_t>& picture_ = own_.picture;
+  std::vector<uint8_t>& rings_ = own_.c;
+  std::vector<uint8_t>& frame_ = own_.back;
 };
 
 TEST_F(SwirlBuffers, RingMapIs159AtTheCentreAndNeverAbove) {

@@ -10,23 +10,14 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/run_command.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
+using Result = CommandResult;  // code, and stdout and stderr together
 
 Result moonlark(const std::string& args) {
-  const std::string cmd = "timeout 120 " + std::string(MOONLARK_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return run_command("timeout 120 " + std::string(MOONLARK_EXE) + " " + args);
 }
 
 struct PngHead {

@@ -131,6 +131,11 @@ TEST(ViewerCore, EachKeyAsksForItsCommand) {
       {"m", false, 5, ViewerCommand::kToggleMute, 0},
       {"9", true, 5, ViewerCommand::kVolumeDown, 0},
       {"0", false, 5, ViewerCommand::kVolumeUp, 0},
+      {"i", false, 5, ViewerCommand::kNextView, 0},
+      {"Shift+i", false, 5, ViewerCommand::kPreviousView, 0},
+      {"i", true, 5, ViewerCommand::kNone, 0},  // a held i does not spin through the views
+      {"h", false, 5, ViewerCommand::kToggleKeys, 0},
+      {"?", false, 5, ViewerCommand::kToggleKeys, 0},
   };
   for (const Case& c : cases) {
     KeyPress press = key_press_named(c.key);
@@ -153,7 +158,7 @@ TEST(ViewerCore, BeforeTheShowIsDescribedOnlyFullscreenScreenshotsAndQuitAct) {
 }
 
 TEST(ViewerCore, EveryKeyNameReadsBackAsItsKey) {
-  for (int k = 1; k <= static_cast<int>(ViewerKey::kDoubleClick); ++k) {
+  for (int k = 1; k <= static_cast<int>(ViewerKey::kQuestion); ++k) {
     const auto key = static_cast<ViewerKey>(k);
     EXPECT_FALSE(viewer_key_name(key).empty()) << k;
     EXPECT_EQ(viewer_key_named(viewer_key_name(key)), key) << viewer_key_name(key);
@@ -251,6 +256,83 @@ TEST(ViewerCore, TheOverlayShowsTheTimeTheSceneAndTheProgress) {
   EXPECT_EQ(viewer.overlay(2000, 0, false).opacity, 1);
   EXPECT_DOUBLE_EQ(viewer.overlay(2750, 0, false).opacity, 0.5);  // fading over the last 500 ms
   EXPECT_EQ(viewer.overlay(3000, 0, false).opacity, 0);
+}
+
+// The views as the show offers them: the patch warp has grid, border and
+// palette; the refraction heights, smoothed and palette; the others none here.
+ShowOutline the_show_with_views() {
+  ShowOutline o = the_show();
+  o.views.resize(o.starts.size());
+  o.view_titles.resize(o.starts.size());
+  o.views[2] = {"grid", "border", "palette"};
+  o.view_titles[2] = "patch warp";
+  o.views[3] = {"heights", "smoothed", "palette"};
+  o.view_titles[3] = "refraction";
+  return o;
+}
+
+TEST(ViewerCore, NextViewStepsFromPlainThroughTheScenesViewsBackToPlain) {
+  const std::vector<std::string> views = {"grid", "border", "palette"};
+  struct Case {
+    const char* shown;
+    int direction;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"", 1, "grid"},      {"grid", 1, "border"}, {"palette", 1, ""},   {"", -1, "palette"},
+      {"grid", -1, ""},     {"border", -1, "grid"},
+      {"heights", 1, "grid"},  // a view of another scene counts as plain
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(next_view(views, c.shown, c.direction), c.next) << c.shown << " " << c.direction;
+  EXPECT_EQ(next_view({}, "", 1), "");  // a scene with no views stays plain
+}
+
+TEST(ViewerCore, TheChosenViewFollowsSeeksAndFallsBackToPlainWhereTheSceneLacksIt) {
+  Viewer v;
+  v.describe(the_show_with_views());
+  FakeHost host;
+  const int64_t warp = 2200, refraction = 3000, lens = 4000;
+  auto press = [&](const char* key, int64_t at) { v.press(key_press_named(key), at, 0, host); };
+  EXPECT_EQ(v.view_at(warp), "");
+  press("i", warp);
+  EXPECT_EQ(v.view_at(warp), "grid");
+  EXPECT_EQ(v.overlay(0, warp, true).view.forms, (std::vector<std::string>{"grid \u2014 patch warp", "grid"}));
+  press("i", warp);
+  EXPECT_EQ(v.view_at(warp), "border");
+  press("Shift+i", warp);
+  press("Shift+i", warp);
+  EXPECT_EQ(v.view_at(warp), "");
+  EXPECT_TRUE(v.overlay(0, warp, true).view.empty());
+  press("Shift+i", warp);
+  EXPECT_EQ(v.view_at(warp), "palette");
+  // palette is the refraction's too; the lens has none in this outline.
+  EXPECT_EQ(v.view_at(refraction), "palette");
+  EXPECT_EQ(v.view_at(lens), "");
+  press("i", refraction);  // palette -> plain
+  press("i", refraction);
+  EXPECT_EQ(v.view_at(refraction), "heights");
+  EXPECT_EQ(v.view_at(warp), "") << "heights is no view of the patch warp";
+  press("i", lens);
+  EXPECT_EQ(v.view_at(lens), "");
+}
+
+TEST(ViewerCore, QuestionMarkAndHShowTheKeyListUntilPressedAgain) {
+  Viewer v;
+  v.describe(the_show());
+  FakeHost host;
+  EXPECT_TRUE(v.overlay(0, 100, false).keys.empty());
+  v.press(key_press_named("?"), 100, 0, host);
+  const OverlayView shown = v.overlay(60000, 100, false);
+  EXPECT_EQ(shown.opacity, 1.0) << "the key list stays while playing";
+  ASSERT_FALSE(shown.keys.empty());
+  for (const char* key : {"Space", "Left", "PageUp", "i, I", "?, h", "q"}) {
+    bool found = false;
+    for (const std::string& line : shown.keys) found = found || line.rfind(key, 0) == 0;
+    EXPECT_TRUE(found) << key << " is missing from the key list";
+  }
+  v.press(key_press_named("h"), 100, 0, host);
+  EXPECT_TRUE(v.overlay(60000, 100, false).keys.empty());
 }
 
 TEST(ViewerCore, TheTimeIsWrittenToTheNearestHundredthAndReadsBackAsItsFrame) {

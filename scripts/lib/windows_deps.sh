@@ -26,12 +26,9 @@ windows_cache_ready() {  # PREFIX WHAT
   mkdir -p "$1" "$1.work"
   return 1
 }
-# Build jobs: the cores, at most 8 (the machine is shared).
-windows_jobs() {
-  local jobs
-  jobs=$(nproc)
-  echo $((jobs > 8 ? 8 : jobs))
-}
+source "$(dirname "$_windows_deps_file")/jobs.sh"
+# Build jobs: MOONLARK_JOBS, or the cores, at most 8 (scripts/lib/jobs.sh).
+windows_jobs() { build_jobs; }
 
 windows_deps_key() {
   local dscs compiler

@@ -14,6 +14,7 @@
 #include "app/stop_signals.h"
 #include "app/view_picture.h"
 #include "driver/position_text.h"
+#include "driver/show_position.h"
 #include "driver/timeline.h"
 #include "platform/io/frame_files.h"
 #include "platform/io/frame_writer.h"
@@ -120,7 +121,7 @@ int write_frames(const FramesOptions& options) {
   std::string error;
   if (!make_directories(options.dir, &error)) return fail(error);
   const std::string csv_path = options.dir + "/frames.csv";
-  const int64_t show_end = show_end_tick() - 1;
+  const int64_t show_end = kShowFrames - 1;
   const int64_t last = options.to >= 0 ? std::min<int64_t>(options.to, show_end) : show_end;
 
   // Whatever would be replaced is checked now, not after the render: a link,

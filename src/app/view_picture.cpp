@@ -6,15 +6,36 @@
 
 #include "platform/dac.h"
 #include "platform/offline/offline_backend.h"
+#include "scenes/draw_kit.h"
 #include "scenes/scene_views.h"
+
+namespace {
+
+ViewFrame view_frame_of(const OfflineFrame& frame, uint8_t (&palette)[768]) {
+  for (int i = 0; i < 768; ++i) palette[i] = dac_to_rgb8(frame.dac->colours[static_cast<size_t>(i)]);
+  return {frame.screen, palette, frame.ticks};
+}
+
+}  // namespace
+
+void draw_view_or_plain_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
+                                std::vector<uint8_t>* rgb) {
+  uint8_t palette[768];
+  const ViewFrame input = view_frame_of(frame, palette);
+  rgb->resize(static_cast<size_t>(width) * height * 3);
+  ViewCanvas canvas = {rgb->data(), width, height};
+  if (const SceneView* view = find_view(frame.step, name.c_str()))
+    view->draw(input, canvas);
+  else
+    draw_frame(canvas, whole_canvas(canvas), input, 100);
+}
 
 bool draw_view_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
                        std::vector<uint8_t>* rgb) {
   const SceneView* view = find_view(frame.step, name.c_str());
   if (view == nullptr) return false;
   uint8_t palette[768];
-  for (int i = 0; i < 768; ++i) palette[i] = dac_to_rgb8(frame.dac->colours[static_cast<size_t>(i)]);
-  const ViewFrame input = {frame.screen, palette, frame.ticks};
+  const ViewFrame input = view_frame_of(frame, palette);
   const int w = std::min(width, height * 4 / 3), h = std::min(height, width * 3 / 4);
   rgb->assign(static_cast<size_t>(width) * height * 3, 0);
   if (w == width && h == height) {

@@ -13,5 +13,11 @@ struct OfflineFrame;
 // around it. False, drawing nothing, when the frame's scene has no such view.
 bool draw_view_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
                        std::vector<uint8_t>* rgb);
+// The view `name` at exactly width x height (the recording's picture, 4:3
+// or stretched), or where the frame's scene has no such view the plain frame
+// scaled nearest-neighbour: a recording keeps every frame, in step with
+// its sound.
+void draw_view_or_plain_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
+                                std::vector<uint8_t>* rgb);
 // "" when `name` is a view of some scene, else the usage error, naming them.
 std::string check_view_name(const std::string& name);

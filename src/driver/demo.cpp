@@ -94,7 +94,7 @@ void demo_main_at(const ShowStart& start) {
   seek_reset();
   platform_attach_clock(&ticks);
   kit_init();
-  kit_setup_menu();  // its result is ignored: no sound still runs the show
+  kit_setup_menu();  // the sound output was chosen before the show (platform.h)
   reset_fpu();
   load_scene_data();
   allocate_buffers();

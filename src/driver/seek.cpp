@@ -1,5 +1,6 @@
 #include "driver/seek.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -29,7 +30,7 @@ struct EntryState {
   uint8_t buffer_c[65536];
   uint8_t buffer_s[16384];
 };
-EntryState entries[16];  // one per chapter
+std::array<EntryState, show_chapter_count> entries;  // one per chapter
 
 struct SeekCore {
   size_t step = 0;             // the timeline step that runs
@@ -43,7 +44,6 @@ struct SeekCore {
   size_t chain_next = 0;       // the next chapter whose first step the replay meets
   size_t chain_last = 0;       // the target's chapter
   bool exact = false;          // the state is the whole show's after `position`
-  int64_t replayed = 0;
 };
 SeekCore core;
 std::atomic<int64_t> clock_ticks{0};  // timer calls since the state was exact
@@ -110,9 +110,9 @@ int64_t seek_entry_frame(int64_t frame) {
 
 void seek_capture_startup() {
   capture(entries[0]);
-  static ChapterMark marks[16];
+  static std::array<ChapterMark, show_chapter_count> marks;
   for (size_t c = 0; c < show_chapter_count; ++c) marks[c] = {show_chapters[c].title, show_chapters[c].first_frame};
-  platform_describe_show(marks, show_chapter_count, kShowFrames);
+  platform_describe_show(marks.data(), marks.size(), kShowFrames);
 }
 
 size_t begin_seek(int64_t frame) {
@@ -134,7 +134,6 @@ size_t begin_seek(int64_t frame) {
   core.chain_last = c;
   core.next_position = show_chapters[k].first_frame;
   core.exact = false;
-  core.replayed = 0;
   return start_of(k).first_step;
 }
 
@@ -146,7 +145,6 @@ bool seek_frame_drawn() {
   if (core.pending) {
     if (core.position < core.target) {
       // A replayed frame: the virtual timer of the offline show fires.
-      ++core.replayed;
       ticks.fetch_add(1);
       core.next_position = core.position + 1;
       return true;
@@ -171,7 +169,6 @@ void seek_poll() {
     ticks.fetch_add(1);
     core.pending = true;
     core.target = frame;
-    core.replayed = 0;
     return;
   }
   throw SeekRequest{frame};
@@ -200,8 +197,6 @@ void seek_note_step(size_t step) {
 }
 
 void seek_note_clock_tick() { clock_ticks.fetch_add(1, std::memory_order_relaxed); }
-int64_t seek_current_frame() { return core.position; }
-int64_t seek_last_replay_frames() { return core.replayed; }
 void seek_reset() {
   core = SeekCore{};
   for (EntryState& e : entries) e.valid = false;

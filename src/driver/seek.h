@@ -70,10 +70,6 @@ void seek_note_step(size_t step);
 // The driver's timer routine counts here, so the core knows when the clock
 // has moved ticks since the state was last exact.
 void seek_note_clock_tick();
-// The position of the frame being drawn (or last drawn).
-int64_t seek_current_frame();
-// Frames replayed by the last seek (for figures and tests).
-int64_t seek_last_replay_frames();
 // Keeps the state start-up leaves (the first chapter's entry state); demo_main
 // calls it just before the timeline runs.
 void seek_capture_startup();

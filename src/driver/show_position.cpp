@@ -1,20 +1,19 @@
 #include "driver/show_position.h"
 
-// Each scene starts on the tick after the previous one's end test; the end
-// card's 113 pulse frames and 256 fade frames follow the ripple scene.
-const ShowChapter show_chapters[] = {
-    {"title_cards", "Title cards", 0, 887},
-    {"blob_curve_scene", "Blob curve", 888, 1776},
-    {"warp_scene", "Patch warp", 1777, 2656},
-    {"refraction_scene", "Ring refraction", 2657, 3584},
-    {"lens_scene", "Pulsing lens", 3585, 4352},
-    {"morphing_ring_scene", "Morphing ring", 4353, 5272},
-    {"twin_capsule_scene", "Twin capsules", 5273, 6192},
-    {"swirl_scene", "Swirl", 6193, 7762},
-    {"ripple_scene", "Ripple greetings", 7763, 9077},
-    {"end_card", "End card", kEndCardFrame, kShowFrames - 1},
-};
-const size_t show_chapter_count = sizeof(show_chapters) / sizeof(show_chapters[0]);
+#include <cstdio>
+
+// The chapters tile the show: the first starts at frame 0, each of the others
+// on the frame after the one before ends, and the last ends on the show's
+// last frame. chapter_at and every table sized by the chapters rely on it.
+namespace {
+constexpr bool chapters_tile_the_show() {
+  if (show_chapters[0].first_frame != 0) return false;
+  for (size_t k = 1; k < show_chapter_count; ++k)
+    if (show_chapters[k].first_frame != show_chapters[k - 1].last_frame + 1) return false;
+  return show_chapters[show_chapter_count - 1].last_frame == kShowFrames - 1;
+}
+}  // namespace
+static_assert(chapters_tile_the_show());
 
 size_t chapter_at(int64_t frame) {
   size_t k = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "scenes/opening/cards.h"
 
@@ -24,8 +25,23 @@ struct ShowChapter {
   int64_t first_frame;
   int64_t last_frame;
 };
-extern const ShowChapter show_chapters[];
-extern const size_t show_chapter_count;
+// Each scene starts on the tick after the previous one's end test; the end
+// card's 113 pulse frames and 256 fade frames follow the ripple scene. The
+// count is a constant so that what is kept per chapter (the seek's entry
+// states, the viewer's marks) is sized from this table.
+inline constexpr ShowChapter show_chapters[] = {
+    {"title_cards", "Title cards", 0, 887},
+    {"blob_curve_scene", "Blob curve", 888, 1776},
+    {"warp_scene", "Patch warp", 1777, 2656},
+    {"refraction_scene", "Ring refraction", 2657, 3584},
+    {"lens_scene", "Pulsing lens", 3585, 4352},
+    {"morphing_ring_scene", "Morphing ring", 4353, 5272},
+    {"twin_capsule_scene", "Twin capsules", 5273, 6192},
+    {"swirl_scene", "Swirl", 6193, 7762},
+    {"ripple_scene", "Ripple greetings", 7763, 9077},
+    {"end_card", "End card", kEndCardFrame, kShowFrames - 1},
+};
+inline constexpr size_t show_chapter_count = std::size(show_chapters);
 
 // The chapter that draws frame `frame` (clamped to the show).
 size_t chapter_at(int64_t frame);

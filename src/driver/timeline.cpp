@@ -74,8 +74,6 @@ size_t find_timeline_step(const char* name) {
   return timeline_length;
 }
 
-int64_t show_end_tick() { return kShowFrames; }
-
 bool find_show_start(const char* name, ShowStart* start) {
   // Each scene starts on the tick after the previous one's end test; the
   // end card is entered at that tick too, and resets ticks itself.

@@ -32,6 +32,3 @@ struct ShowStart {
 // False if `name` is not a scene's command-line name (show_chapters in
 // driver/show_position.h: title_cards, the *_scene steps, end_card).
 bool find_show_start(const char* name, ShowStart* start);
-// The tick at which a whole show ends: the end card's entry tick plus its
-// length. A whole offline show has this many frames.
-int64_t show_end_tick();

@@ -210,7 +210,6 @@ Backend* g_backend = nullptr;
 }
 
 void set_backend(Backend* backend) { g_backend = backend; }
-Backend* current_backend() { return g_backend; }
 
 void port_write(uint16_t port, uint8_t value) { g_backend->port_write(port, value); }
 uint8_t port_read(uint16_t port) { return g_backend->port_read(port); }
@@ -236,7 +235,7 @@ void exit_program(int code) {
   throw ProgramExit{code};
 }
 void kit_init() { g_backend->kit_init(); }
-bool kit_setup_menu() { return g_backend->kit_setup_menu(); }
+void kit_setup_menu() { g_backend->kit_setup_menu(); }
 MusicHandle load_module(const char* name) { return g_backend->load_module(name); }
 bool start_module(MusicHandle handle) { return g_backend->start_module(handle); }
 void set_music_volume(uint8_t v) { g_backend->set_music_volume(v); }

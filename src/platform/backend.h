@@ -41,7 +41,6 @@ class Backend {
   virtual void set_video_mode(uint8_t mode) { video_mode_ = mode; }
   uint8_t* vga() { return vga_.data(); }
   const Dac& dac() const { return dac_; }
-  const char* step_name() const { return step_name_; }
   uint8_t video_mode() const { return video_mode_; }
   // The driver's 70 Hz clock, which frames report (0 before it is attached).
   void attach_clock(const std::atomic<int32_t>* ticks) { clock_ = ticks; }
@@ -59,7 +58,7 @@ class Backend {
 
   // The music and the timer.
   virtual void kit_init() {}
-  virtual bool kit_setup_menu() { return false; }
+  virtual void kit_setup_menu() {}  // the choice is made before the show (platform.h)
   virtual MusicHandle load_module(const char* name);
   virtual bool start_module(MusicHandle) { return false; }
   virtual void set_music_volume(uint8_t v) { volume_ = v > 128 ? 128 : v; }
@@ -112,4 +111,3 @@ class Backend {
 
 // The backend that platform.h forwards to. Set before demo_main runs.
 void set_backend(Backend* backend);
-Backend* current_backend();

@@ -90,9 +90,13 @@ struct MusicHandle {
 // Opens the sound output chosen for this show (a window's audio device, the
 // page's audio, or none).
 void kit_init();
-// Reports the sound choice, made before the show on the command line or the
-// setup screen; asks nothing. Returns false when the show runs silently.
-bool kit_setup_menu();
+// Start-up's place for choosing the sound output. Moonlark makes that choice
+// before the show, from the saved setup, the command line or the --setup
+// screen (app/sound_setup.h) in the window and from the start screen on the
+// page, and kit_init has opened what was chosen; so this asks nothing and
+// does nothing in any backend. It returns nothing because the show goes on
+// the same either way: without sound its clock follows the wall clock.
+void kit_setup_menu();
 MusicHandle load_module(const char* name);
 bool start_module(MusicHandle handle);
 // v/128 of full volume; above 128 counts as 128.

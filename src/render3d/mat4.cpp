@@ -53,8 +53,8 @@ void mat4_translate(mat4& m, float tx, float ty, float tz) {
   m = mat4_multiply(m, t);
 }
 
-object_matrices make_object_matrices(const euler_angles& spin, float tx, float ty, float tz,
-                                     const euler_angles& swing) {
+ObjectMatrices make_object_matrices(const EulerAngles& spin, float tx, float ty, float tz,
+                                     const EulerAngles& swing) {
   mat4 m = mat4_identity();
   mat4_rotate(m, spin.az, spin.ay, spin.ax);
   // The normals take the rotations only, so they are split off before the move.

@@ -16,7 +16,7 @@ void mat4_rotate(mat4& m, float az, float ay, float ax);
 void mat4_translate(mat4& m, float tx, float ty, float tz);
 
 // An angle triple in the order the renderer takes it.
-struct euler_angles {
+struct EulerAngles {
   float az;
   float ay;
   float ax;
@@ -25,10 +25,10 @@ struct euler_angles {
 // The pair of matrices one object is drawn with: vertices go to
 // ((v * R1) + t) * R2, normals to n * R1 * R2. The object spins about its own
 // origin, is moved out by t and swung about the camera-space origin.
-struct object_matrices {
+struct ObjectMatrices {
   mat4 object_matrix;
   mat4 normal_matrix;
 };
 
-object_matrices make_object_matrices(const euler_angles& spin, float tx, float ty, float tz,
-                                     const euler_angles& swing);
+ObjectMatrices make_object_matrices(const EulerAngles& spin, float tx, float ty, float tz,
+                                     const EulerAngles& swing);

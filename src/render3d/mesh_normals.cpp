@@ -5,16 +5,16 @@
 
 namespace {
 
-struct wide_vec {
+struct WideVec {
   long double x = 0, y = 0, z = 0;
 };
 
-wide_vec difference(const vec3& a, const vec3& b) {
+WideVec difference(const Vec3& a, const Vec3& b) {
   return {static_cast<long double>(a.x) - b.x, static_cast<long double>(a.y) - b.y,
           static_cast<long double>(a.z) - b.z};
 }
 
-wide_vec unit(const wide_vec& v) {
+WideVec unit(const WideVec& v) {
   const long double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length == 0) return {};  // a face without area adds no direction
   return {v.x / length, v.y / length, v.z / length};
@@ -22,14 +22,14 @@ wide_vec unit(const wide_vec& v) {
 
 }  // namespace
 
-void compute_vertex_normals(const vec3* vertices, int vertex_count, const mesh_face* faces,
-                            int face_count, vec3* normals) {
-  wide_vec sums[kMaxMeshVertices];
+void compute_vertex_normals(const Vec3* vertices, int vertex_count, const mesh_face* faces,
+                            int face_count, Vec3* normals) {
+  WideVec sums[kMaxMeshVertices];
   for (int f = 0; f < face_count; ++f) {
     const mesh_face& face = faces[f];
-    const wide_vec u = difference(vertices[face.b], vertices[face.a]);
-    const wide_vec v = difference(vertices[face.c], vertices[face.a]);
-    const wide_vec n = unit({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
+    const WideVec u = difference(vertices[face.b], vertices[face.a]);
+    const WideVec v = difference(vertices[face.c], vertices[face.a]);
+    const WideVec n = unit({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x});
     for (int corner : {face.a, face.b, face.c}) {
       sums[corner].x += n.x;
       sums[corner].y += n.y;
@@ -37,7 +37,7 @@ void compute_vertex_normals(const vec3* vertices, int vertex_count, const mesh_f
     }
   }
   for (int k = 0; k < vertex_count; ++k) {
-    const wide_vec n = unit(sums[k]);
+    const WideVec n = unit(sums[k]);
     normals[k] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
   }
 }

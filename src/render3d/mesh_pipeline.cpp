@@ -42,7 +42,7 @@ visible_face_list frame_faces;
 
 }  // namespace
 
-void transform_points(const vec3* source, vec3* destination, int count, const mat4& m) {
+void transform_points(const Vec3* source, Vec3* destination, int count, const mat4& m) {
   for (int i = 0; i < count; ++i) {
     const double x = source[i].x;
     const double y = source[i].y;
@@ -53,7 +53,7 @@ void transform_points(const vec3* source, vec3* destination, int count, const ma
   }
 }
 
-void project_points(const vec3* camera_points, screen_point* screen_points, int count) {
+void project_points(const Vec3* camera_points, ScreenPoint* screen_points, int count) {
   for (int i = 0; i < count; ++i) {
     // No near-plane test: both scenes keep camera z above -700.
     const double k = kFocalFactor / (kEyeDistance + static_cast<double>(camera_points[i].z));
@@ -62,17 +62,17 @@ void project_points(const vec3* camera_points, screen_point* screen_points, int 
   }
 }
 
-bool face_visible(const screen_point* p, const mesh_face& face) {
-  const screen_point& p0 = p[face.a];
-  const screen_point& p1 = p[face.b];
-  const screen_point& p2 = p[face.c];
+bool face_visible(const ScreenPoint* p, const mesh_face& face) {
+  const ScreenPoint& p0 = p[face.a];
+  const ScreenPoint& p1 = p[face.b];
+  const ScreenPoint& p2 = p[face.c];
   // The cross product in 32-bit arithmetic, formed wide and wrapped so that
   // far-off points cannot overflow.
   const int64_t wide = int64_t{p2.x - p1.x} * (p0.y - p1.y) - int64_t{p0.x - p1.x} * (p2.y - p1.y);
   return static_cast<int32_t>(wide) > 0;
 }
 
-int32_t vertex_shade(const vec3& n) {
+int32_t vertex_shade(const Vec3& n) {
   const double d = static_cast<double>(n.x) * kLightX + static_cast<double>(n.y) * kLightY +
                    static_cast<double>(n.z) * kLightZ;
   if (d < 0) return kAwayFromLightShade;
@@ -109,7 +109,7 @@ void draw_mesh_unsorted(const poly_mesh& mesh) {
   }
 }
 
-void place_mesh(const poly_mesh& mesh, const object_matrices& matrices) {
+void place_mesh(const poly_mesh& mesh, const ObjectMatrices& matrices) {
   transform_points(mesh.model_vertices, mesh.camera_vertices, mesh.vertex_count,
                    matrices.object_matrix);
   transform_points(mesh.model_normals, mesh.camera_normals, mesh.vertex_count,

@@ -12,15 +12,15 @@ inline constexpr float kLightX = 0.46829289f;
 inline constexpr float kLightY = 0.46829289f;
 inline constexpr float kLightZ = 0.74926865f;
 
-void transform_points(const vec3* source, vec3* destination, int count, const mat4& m);
+void transform_points(const Vec3* source, Vec3* destination, int count, const mat4& m);
 // Perspective from an eye at z = -800 onto the 320x200 frame: k = 256 / (800 +
 // z), X = x*k + 160, Y = y*k + 100, rounded to nearest, halves to even.
-void project_points(const vec3* camera_points, screen_point* screen_points, int count);
+void project_points(const Vec3* camera_points, ScreenPoint* screen_points, int count);
 // True when the face runs clockwise on the screen; edge-on faces are hidden.
-bool face_visible(const screen_point* screen_points, const mesh_face& face);
+bool face_visible(const ScreenPoint* screen_points, const mesh_face& face);
 // 0..64 from the normal's dot product with the light; 5 for a corner facing
 // away from the light (only negative products get the floor).
-int32_t vertex_shade(const vec3& camera_normal);
+int32_t vertex_shade(const Vec3& camera_normal);
 
 void collect_visible_faces(const poly_mesh& mesh, visible_face_list& list);
 // Far to near by an exchange sort; equal keys keep the order this sort leaves.
@@ -43,4 +43,4 @@ void draw_mesh_unsorted(const poly_mesh& mesh);
 
 // Moves a mesh's model into camera space with the object's matrices and
 // projects it: the steps every object takes before it is drawn.
-void place_mesh(const poly_mesh& mesh, const object_matrices& matrices);
+void place_mesh(const poly_mesh& mesh, const ObjectMatrices& matrices);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-struct vec3 {
+struct Vec3 {
   float x;
   float y;
   float z;
 };
 
-struct screen_point {
+struct ScreenPoint {
   int32_t x;
   int32_t y;
 };
@@ -33,21 +33,21 @@ inline constexpr int kMaxMeshFaces = 512;
 struct poly_mesh {
   int vertex_count;
   int face_count;
-  const vec3* model_vertices;
-  const vec3* model_normals;
+  const Vec3* model_vertices;
+  const Vec3* model_normals;
   const mesh_face* faces;
   // Rewritten every frame.
-  vec3* camera_vertices;
-  vec3* camera_normals;
-  screen_point* screen_points;
+  Vec3* camera_vertices;
+  Vec3* camera_normals;
+  ScreenPoint* screen_points;
 };
 
-struct visible_face {
+struct VisibleFace {
   int32_t face;
   int32_t key;  // mean camera-space z, rounded: larger is farther
 };
 
 struct visible_face_list {
-  visible_face entries[kMaxMeshFaces];
+  VisibleFace entries[kMaxMeshFaces];
   int count;
 };

@@ -13,9 +13,9 @@ namespace {
 // what the stepping accumulator holds there; so sixteen pixels can be made at
 // once from any first k. Stores that overlap rewrite equal bytes, which lets
 // the last piece of a span end exactly at its right end.
-class span_lanes {
+class SpanLanes {
  public:
-  span_lanes(uint16_t start, uint16_t step)
+  SpanLanes(uint16_t start, uint16_t step)
       : start_(start),
         step_(step),
         ramp_(_mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
@@ -40,7 +40,7 @@ class span_lanes {
 }  // namespace
 
 void fill_span_sse2(uint8_t* out, int32_t count, uint16_t start, uint16_t step) {
-  const span_lanes lanes(start, step);
+  const SpanLanes lanes(start, step);
   if (count >= 16) {
     int32_t k = 0;
     for (; k + 16 <= count; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), lanes.from(k));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,13 @@ constexpr std::array<Rgb, 256> make_ramp() {
   return ramp;
 }
 constexpr std::array<Rgb, 256> kRamp = make_ramp();
+
+// std::floor for a value well inside int64_t's range, as a number: the same
+// result, without the library call the lines' inner loops would pay per step.
+inline int64_t floor_whole(double v) {
+  const int64_t t = static_cast<int64_t>(v);
+  return v < static_cast<double>(t) ? t - 1 : t;
+}
 
 }  // namespace
 
@@ -139,13 +147,31 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
   // A line far off the canvas (a point thrown out of the frame) is not walked.
   const double reach = 4.0 * (canvas.width + canvas.height);
   if (std::fabs(x0) > reach || std::fabs(x1) > reach || std::fabs(y0) > reach || std::fabs(y1) > reach) return;
-  const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+  const int steps = std::max(1, static_cast<int>(-floor_whole(-std::max(std::fabs(dx), std::fabs(dy)))));
   const int before = (thickness - 1) / 2;
+  // Every step's square lies within a pixel of the ends' box: when that box
+  // is on the canvas the squares are written without a clip per pixel.
+  const int left = static_cast<int>(floor_whole(std::min(x0, x1))) - before - 1;
+  const int top = static_cast<int>(floor_whole(std::min(y0, y1))) - before - 1;
+  const int right = static_cast<int>(floor_whole(std::max(x0, x1))) - before + thickness + 1;
+  const int bottom = static_cast<int>(floor_whole(std::max(y0, y1))) - before + thickness + 1;
+  const bool inside = left >= 0 && top >= 0 && right <= canvas.width && bottom <= canvas.height;
   for (int s = 0; s <= steps; ++s) {
-    const int px = static_cast<int>(std::floor(x0 + dx * s / steps)) - before;
-    const int py = static_cast<int>(std::floor(y0 + dy * s / steps)) - before;
-    for (int ty = 0; ty < thickness; ++ty)
-      for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
+    const int px = static_cast<int>(floor_whole(x0 + dx * s / steps)) - before;
+    const int py = static_cast<int>(floor_whole(y0 + dy * s / steps)) - before;
+    if (!inside) {
+      for (int ty = 0; ty < thickness; ++ty)
+        for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
+      continue;
+    }
+    for (int ty = 0; ty < thickness; ++ty) {
+      uint8_t* p = canvas.rgb + (static_cast<int64_t>(py + ty) * canvas.width + px) * 3;
+      for (int tx = 0; tx < thickness; ++tx, p += 3) {
+        p[0] = colour.r;
+        p[1] = colour.g;
+        p[2] = colour.b;
+      }
+    }
   }
 }
 
@@ -216,14 +242,32 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field
     double x, y, v;
   };
   // Each value's band between levels: a cell whose four corners share one
-  // band has no line through it, which is most cells.
-  static std::vector<int64_t> band;
-  band.resize(static_cast<size_t>(field_width) * field_height);
-  for (size_t k = 0; k < band.size(); ++k) band[k] = static_cast<int64_t>(std::floor(field[k] / spacing));
-  for (int j = 0; j + 1 < field_height; ++j)
+  // band has no line through it, which is most cells. Only two rows of bands are kept, the cells' upper and lower corners, so
+  // they stay in the nearest cache. A power-of-two spacing (the grid's 8) has
+  // an exact reciprocal: multiplying by it is the same as dividing.
+  int exponent = 0;
+  const bool exact_reciprocal = std::frexp(spacing, &exponent) == 0.5;
+  const double reciprocal = 1.0 / spacing;
+  static std::vector<int64_t> rows[2];
+  auto fill_bands = [&](int j, std::vector<int64_t>& out) {
+    out.resize(static_cast<size_t>(field_width));
+    const double* values = field + static_cast<size_t>(j) * field_width;
+    if (exact_reciprocal) {
+      for (int i = 0; i < field_width; ++i) out[static_cast<size_t>(i)] = floor_whole(values[i] * reciprocal);
+    } else {
+      for (int i = 0; i < field_width; ++i) out[static_cast<size_t>(i)] = floor_whole(values[i] / spacing);
+    }
+  };
+  if (field_height > 0) fill_bands(0, rows[0]);
+  for (int j = 0; j + 1 < field_height; ++j) {
+    const std::vector<int64_t>& upper = rows[j % 2];
+    std::vector<int64_t>& lower = rows[(j + 1) % 2];
+    fill_bands(j + 1, lower);
     for (int i = 0; i + 1 < field_width; ++i) {
-      const int64_t* b = &band[static_cast<size_t>(j) * field_width + i];
-      if (b[0] == b[1] && b[0] == b[field_width] && b[0] == b[field_width + 1]) continue;
+      const int64_t b = upper[static_cast<size_t>(i)];
+      if (b == upper[static_cast<size_t>(i) + 1] && b == lower[static_cast<size_t>(i)] &&
+          b == lower[static_cast<size_t>(i) + 1])
+        continue;
       const Corner c[4] = {
           {i + 0.5, j + 0.5, field[j * field_width + i]},
           {i + 1.5, j + 0.5, field[j * field_width + i + 1]},
@@ -232,7 +276,7 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field
       };
       const double lo = std::min({c[0].v, c[1].v, c[2].v, c[3].v});
       const double hi = std::max({c[0].v, c[1].v, c[2].v, c[3].v});
-      for (double level = std::ceil(lo / spacing) * spacing; level <= hi; level += spacing) {
+      for (double level = static_cast<double>(-floor_whole(-(lo / spacing))) * spacing; level <= hi; level += spacing) {
         double px[4], py[4];
         int found = 0;
         for (int e = 0; e < 4; ++e) {
@@ -247,6 +291,7 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field
         for (int k = 0; k + 1 < found; k += 2) draw_line(canvas, px[k], py[k], px[k + 1], py[k + 1], colour, thickness);
       }
     }
+  }
 }
 
 int stroke_for(const ViewCanvas& canvas) { return std::max(1, canvas.width / 640); }

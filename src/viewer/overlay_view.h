@@ -21,6 +21,8 @@ struct OverlayView {
   OverlayField note;      // "screenshot: moonlark-….png", then the file's name alone
   OverlayField volume;    // "volume 55 %", "muted"
   OverlayField state;     // "paused"
+  OverlayField view;      // "grid — patch warp", then "grid": the view over the picture
+  std::vector<std::string> keys;  // the key list, while ? or h has it shown
   double progress = 0;    // 0..1
   std::vector<double> marks;  // scene starts, 0..1
 };

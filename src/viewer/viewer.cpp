@@ -52,6 +52,15 @@ ViewerAction Viewer::press(const KeyPress& key, int64_t seek_base, double now_ms
       host.sound_changed(sound_);
       break;
     case ViewerCommand::kToggleFullscreen: host.toggle_fullscreen(); break;
+    case ViewerCommand::kNextView:
+    case ViewerCommand::kPreviousView: {
+      const size_t c = outline_.chapter_at(seek_base);
+      const std::vector<std::string> none;
+      const std::vector<std::string>& views = c < outline_.views.size() ? outline_.views[c] : none;
+      chosen_view_ = next_view(views, view_at(seek_base), action.command == ViewerCommand::kNextView ? 1 : -1);
+      break;
+    }
+    case ViewerCommand::kToggleKeys: keys_shown_ = !keys_shown_; break;
     case ViewerCommand::kScreenshot: {
       std::string where;
       // The overlay names the file alone: the folder is the one the user chose.
@@ -66,7 +75,7 @@ ViewerAction Viewer::press(const KeyPress& key, int64_t seek_base, double now_ms
 
 OverlayView Viewer::overlay(double now_ms, int64_t shown, bool paused) const {
   OverlayView v;
-  v.opacity = paused ? 1.0 : overlay_opacity(now_ms, overlay_until_ms_);
+  v.opacity = paused || keys_shown_ ? 1.0 : overlay_opacity(now_ms, overlay_until_ms_);
   if (v.opacity <= 0 || outline_.frames <= 0) {
     v.opacity = 0;
     return v;
@@ -81,6 +90,12 @@ OverlayView Viewer::overlay(double now_ms, int64_t shown, bool paused) const {
   }
   if (sound_.muted || sound_.percent != 100 || now_ms < volume_until_ms_) v.volume.forms = {sound_.text()};
   if (paused) v.state.forms = {"paused"};
+  if (const std::string view = view_at(shown); !view.empty()) {
+    const size_t c = outline_.chapter_at(shown);
+    const std::string scene = c < outline_.view_titles.size() ? outline_.view_titles[c] : "";
+    v.view.forms = {scene.empty() ? view : view + " \u2014 " + scene, view};
+  }
+  if (keys_shown_) v.keys = viewer_key_list();
   v.progress = outline_.frames > 1 ? static_cast<double>(shown) / static_cast<double>(outline_.last_frame()) : 0;
   for (int64_t start : outline_.starts)
     if (start > 0 && outline_.frames > 1)

@@ -48,6 +48,10 @@ class Viewer {
   // A line of text beside the time for `seconds`.
   void note(std::string text, double now_ms, double seconds);
   double overlay_until_ms() const { return overlay_until_ms_; }
+  // The "how it's made" view to draw over the frame `shown`, "" for the
+  // plain picture: the one chosen with i, where that frame's scene has it.
+  std::string view_at(int64_t shown) const { return view_shown_at(chosen_view_, shown, outline_); }
+  bool keys_shown() const { return keys_shown_; }
 
   // The overlay at now_ms with `shown` on screen; opacity 0 when hidden
   // (paused, it stays).
@@ -59,7 +63,9 @@ class Viewer {
   double overlay_until_ms_ = 0;
   std::string note_;
   double note_until_ms_ = 0;
-  double volume_until_ms_ = 0;  // the volume shows a while after each change, also at 100 %
+  double volume_until_ms_ = 0;
+  std::string chosen_view_;  // "" plain
+  bool keys_shown_ = false;  // the volume shows a while after each change, also at 100 %
 };
 
 // The last part of a path: the file's own name.

@@ -31,6 +31,9 @@ enum class ViewerKey : int {
   kWheelUp,      // the mouse wheel away from the user
   kWheelDown,
   kDoubleClick,  // on the picture, not on the timeline
+  kI,            // the next "how it's made" view; with Shift the one before
+  kH,            // the key list, as ? shows it
+  kQuestion,     // ? however the keyboard makes it
 };
 
 struct KeyPress {

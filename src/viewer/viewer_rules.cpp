@@ -80,6 +80,10 @@ ViewerAction action_of(const KeyPress& press, int64_t position, const ShowOutlin
     case ViewerKey::kReturn: return press.alt ? ViewerAction{ViewerCommand::kToggleFullscreen} : ViewerAction{};
     case ViewerKey::kS:
     case ViewerKey::kF12: return {ViewerCommand::kScreenshot};
+    case ViewerKey::kI:
+      return {press.shift ? ViewerCommand::kPreviousView : ViewerCommand::kNextView, 0, kOverlayAfterChange};
+    case ViewerKey::kH:
+    case ViewerKey::kQuestion: return {ViewerCommand::kToggleKeys};
     case ViewerKey::kNone: return {};
   }
   return {};
@@ -97,7 +101,47 @@ ViewerAction viewer_action(const KeyPress& press, int64_t position, const ShowOu
   // Before the show has told its outline there is nothing to seek in, pause
   // or show a timeline of; fullscreen, screenshots and quitting work.
   const bool needs_show = action.command == ViewerCommand::kTogglePause || action.command == ViewerCommand::kSeek ||
-                          action.command == ViewerCommand::kStep || action.command == ViewerCommand::kShowOverlay;
+                          action.command == ViewerCommand::kStep || action.command == ViewerCommand::kShowOverlay ||
+                          action.command == ViewerCommand::kNextView ||
+                          action.command == ViewerCommand::kPreviousView;
   if (needs_show && outline.frames <= 0) return {};
   return action;
+}
+
+std::string view_shown_at(const std::string& chosen, int64_t frame, const ShowOutline& outline) {
+  if (chosen.empty() || outline.starts.empty()) return "";
+  const size_t c = outline.chapter_at(clamp_to_show(frame, outline));
+  if (c >= outline.views.size()) return "";
+  for (const std::string& name : outline.views[c])
+    if (name == chosen) return chosen;
+  return "";
+}
+
+std::string next_view(const std::vector<std::string>& views, const std::string& shown, int direction) {
+  // Plain is the place before the first view and after the last.
+  const int count = static_cast<int>(views.size());
+  int at = count;
+  for (int k = 0; k < count; ++k)
+    if (views[static_cast<size_t>(k)] == shown) at = k;
+  const int next = ((at + (direction < 0 ? -1 : 1)) % (count + 1) + count + 1) % (count + 1);
+  return next == count ? std::string() : views[static_cast<size_t>(next)];
+}
+
+const std::vector<std::string>& viewer_key_list() {
+  static const std::vector<std::string> keys = {
+      "Space, p        pause or play",
+      "Left, Right     5 s back or on (Shift: 1 s)",
+      "wheel           10 s on or back",
+      "PageUp/Down     the scene before or after",
+      ", .             a frame back or on (paused)",
+      "Home            the start",
+      "i, I            the next or previous \"how it's made\" view",
+      "o               the timeline",
+      "9, 0, m         volume down, up, mute",
+      "f, F11          fullscreen",
+      "s, F12          screenshot",
+      "?, h            these keys",
+      "q, Escape       quit",
+  };
+  return keys;
 }

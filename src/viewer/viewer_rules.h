@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "viewer/show_outline.h"
 #include "viewer/viewer_keys.h"
@@ -19,6 +21,9 @@ enum class ViewerCommand : int {
   kVolumeUp,
   kToggleFullscreen,
   kScreenshot,
+  kNextView,      // i: plain, then each view of the scene shown, then plain
+  kPreviousView,  // Shift+i (I): the same the other way
+  kToggleKeys,    // ? or h: the key list over the picture
 };
 
 struct ViewerAction {
@@ -54,3 +59,12 @@ int64_t timeline_frame_at(int x, int bar_x, int bar_w, const ShowOutline& outlin
 // its last frame until the button is released, instead of ending under the
 // pointer.
 bool keeps_show_open(bool dragging, int64_t position, int64_t show_frames);
+// The view shown at `frame` when `chosen` is the view asked for: itself if
+// that frame's scene has it, else "" (the plain picture). So a choice
+// follows seeks and scene changes, and comes back in a scene that has it.
+std::string view_shown_at(const std::string& chosen, int64_t frame, const ShowOutline& outline);
+// The view after `shown` (direction 1) or before it (-1) among the scene's
+// `views`: plain "" -> the first -> ... -> the last -> plain.
+std::string next_view(const std::vector<std::string>& views, const std::string& shown, int direction);
+// The key list ? and h show: one line a key, "Space, p   pause or play".
+const std::vector<std::string>& viewer_key_list();

@@ -6,13 +6,15 @@
 # earlier run's frames cleaned, closed standard streams, a user-dirs.dirs that
 # is a FIFO, no writer thread, data files past their bound, and a short live show on SDL's dummy video
 # and audio drivers (leaks checked at exit). Any report fails the run.
-# usage: asan_show.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+# usage: asan_show.sh [--build-only] MOONLARK_EXE SOURCE_DIR BINARY_DIR (lib/preset_build.sh)
 set -euo pipefail
+build_only=0
+[[ ${1:-} == --build-only ]] && { build_only=1; shift; }
 src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/asan
-jobs=$(nproc); ((jobs > 8)) && jobs=8
-cmake --preset asan -S "$src" -B "$build" > "$bin/asan-configure.log" 2>&1 || { cat "$bin/asan-configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target moonlark > "$bin/asan-build.log" 2>&1 || { tail -50 "$bin/asan-build.log"; exit 1; }
+source "$(dirname "$0")/lib/preset_build.sh"
+preset_build asan "$src" "$bin" moonlark
+((build_only)) && exit 0
 exe=$build/moonlark
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=99
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=98

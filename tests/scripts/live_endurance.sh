@@ -2,14 +2,15 @@
 # The live show looping under a virtual display with SDL's dummy audio driver
 # (the music is still rendered by the audio callback): memory must stay flat.
 # The peak RSS after the second pass is the baseline; the peak at the end may
-# exceed it by 1% at most. Bounded for CI: 120 s of short passes. Every pass
-# after the first starts at the beginning of the show, so the scripted keys
-# press Page Down through the scenes to the end card every 7 s (a Page Down
-# on the end card does nothing): each pass seeks through every scene's start
-# and plays the 5.3 s end card. The full run (10 minutes of whole shows) is
-# scripts/endurance.sh. Prints the RSS figures.
+# exceed it by 1% at most. Every pass after the first starts at the
+# beginning of the show, so the scripted keys press Page Down through the
+# scenes to the end card every 7 s (a Page Down on the end card does nothing):
+# each pass seeks through every scene's start and plays the 5.3 s end card.
+# The short soak by default: 60 s, four passes, two of them after the
+# baseline. The long one, 10 minutes, is `bash scripts/test.sh --long` or
+# scripts/endurance.sh. Prints which soak ran, and the RSS figures.
 # usage: live_endurance.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
-#   MOONLARK_ENDURANCE_SECONDS (120)
+#   MOONLARK_ENDURANCE_SECONDS (60)
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
   work=$(mktemp -d)
@@ -22,7 +23,12 @@ if [[ ${1:-} != --inside ]]; then
   exit
 fi
 exe=$2 work=$3
-seconds=${MOONLARK_ENDURANCE_SECONDS:-120}
+seconds=${MOONLARK_ENDURANCE_SECONDS:-60}
+if [[ -z ${MOONLARK_ENDURANCE_SECONDS:-} ]]; then
+  echo "soak: the short one, $seconds s (the long one: bash scripts/test.sh --long)"
+else
+  echo "soak: $seconds s, as MOONLARK_ENDURANCE_SECONDS asks"
+fi
 # A pass: at most two rounds of the keys below, 7 s each.
 pass=14
 ((seconds >= 3 * pass)) || { echo "$seconds s is less than three passes of $pass s"; exit 2; }

@@ -26,8 +26,8 @@ processes_in() {  # dir
   pgrep -f -- "$1" 2> /dev/null | grep -v -x "$$" || true
 }
 
-# No temporary of ours in `dir`: hidden .NAME.part-XXXXXX files, the old
-# NAME.part ones, segments.
+# No temporary of ours in `dir`: hidden .NAME.part-XXXXXX files, NAME.part
+# ones, segments.
 check_clean_dir() {  # label dir
   local left
   left=$(find "$2" -mindepth 1 -name '*.part*' -printf '%f\n' | head -5)

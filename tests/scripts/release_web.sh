@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The web zip as a static host gets it: scripts/release.sh builds it; unpacked
-# into an empty folder and served over HTTP, the page passes the browser test
-# (web/test/browser_test.py: the live show, and three frames of every scene
-# byte for byte against the native program).
+# The web zip as a static host gets it: scripts/release.sh makes it of the
+# module the build_web test has built (BINARY_DIR/web-test/build, the one
+# emscripten build of the test run, which the browser test, web.sh, tests
+# too); unpacked into an empty folder and served over HTTP, the page passes
+# the browser test (web/test/browser_test.py: the live show, and three frames
+# of every scene byte for byte against the native program).
 # Usage: release_web.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 exe=$(realpath "$1")
@@ -15,12 +17,16 @@ flock 9
 source "$source_dir/scripts/lib/packages.sh"
 install_missing chromium chromium-driver python3 unzip >/dev/null
 t0=$SECONDS
-RELEASE_BUILD_DIR=$work/build bash "$source_dir/scripts/release.sh" --only web --out "$work/dist" > "$work/release.log" 2>&1 ||
+[[ -f $3/web-test/build/cmake/moonlark.wasm ]] ||
+  { echo "FAIL: no module in $3/web-test/build/cmake (the build_web test builds it)"; exit 1; }
+page_built=$(realpath "$3/web-test/build")
+RELEASE_BUILD_DIR=$work/build bash "$source_dir/scripts/release.sh" --only web --web-build "$page_built" --out "$work/dist" \
+  > "$work/release.log" 2>&1 ||
   { tail -30 "$work/release.log"; echo "FAIL: release.sh --only web"; exit 1; }
 version=$(sed -n 's/^project(moonlark VERSION \([0-9][0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 zip=$work/dist/moonlark-$version-web.zip
 [[ -f $zip ]] || { echo "FAIL: no $zip"; exit 1; }
-echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, built in $((SECONDS - t0)) s"
+echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, made in $((SECONDS - t0)) s of the module in $page_built"
 rm -rf "$work/site"
 mkdir -p "$work/site"
 unzip -q "$zip" -d "$work/site"

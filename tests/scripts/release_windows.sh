@@ -13,8 +13,13 @@
 #    the close button (exit 0),
 #  - keeps the saved sound setup in %APPDATA%\moonlark\setup.conf and F12's
 #    screenshots in the user's Pictures\moonlark folder.
-# Usage: release_windows.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+# With --build-only it builds what the checks run and stops: the Windows
+# libraries and ffmpeg.exe (kept in the user's cache, so built only when
+# missing) and the zip (ctest's build_release_windows, counted as its jobs).
+# Usage: release_windows.sh [--build-only] MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
+build_only=0
+[[ ${1:-} == --build-only ]] && { build_only=1; shift; }
 if [[ ${1:-} == --live ]]; then
   app=$2 source_dir=$3 failures=0
   fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -78,12 +83,21 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 t0=$SECONDS
+if ((build_only)); then
+  windows_deps > /dev/null
+  echo "the Windows libraries: $((SECONDS - t0)) s"
+  t=$SECONDS
+  windows_ffmpeg > /dev/null
+  echo "the Windows ffmpeg.exe: $((SECONDS - t)) s"
+  t0=$SECONDS
+fi
 RELEASE_BUILD_DIR=$work/build bash "$source_dir/scripts/release.sh" --only windows --out "$work/dist" > "$work/release.log" 2>&1 ||
   { tail -30 "$work/release.log"; echo "FAIL: release.sh --only windows"; exit 1; }
 version=$(sed -n 's/^project(moonlark VERSION \([0-9][0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 zip=$work/dist/moonlark-$version-windows-x86_64.zip
 [[ -f $zip ]] || { echo "FAIL: no $zip"; exit 1; }
 echo "$(basename "$zip"): $(stat -c %s "$zip") bytes, built in $((SECONDS - t0)) s"
+((build_only)) && exit 0
 rm -rf "$work/unpacked" "$work/home" "$work/out"
 mkdir -p "$work/unpacked" "$work/home" "$work/out"
 unzip -q "$zip" -d "$work/unpacked"

@@ -9,14 +9,15 @@
 # its ffmpeg reader threads, and a recording stopped; then every way of
 # ending the show in a real X window (live_exits.sh on this build). Any data
 # race, or a thread left unjoined at exit, is a report and fails the run.
-# usage: tsan_live.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
+# usage: tsan_live.sh [--build-only] MOONLARK_EXE SOURCE_DIR BINARY_DIR (lib/preset_build.sh)
 set -euo pipefail
+build_only=0
+[[ ${1:-} == --build-only ]] && { build_only=1; shift; }
 src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/tsan
-jobs=$(nproc); ((jobs > 8)) && jobs=8
-cmake --preset tsan -S "$src" -B "$build" > "$bin/tsan-configure.log" 2>&1 || { cat "$bin/tsan-configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target moonlark mailbox_test live_input_test live_viewer_test > "$bin/tsan-build.log" 2>&1 \
-  || { tail -50 "$bin/tsan-build.log"; exit 1; }
+source "$(dirname "$0")/lib/preset_build.sh"
+preset_build tsan "$src" "$bin" moonlark mailbox_test live_input_test live_viewer_test
+((build_only)) && exit 0
 exe=$build/moonlark
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1 suppressions=$src/tests/sanitizers/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -79,18 +79,6 @@ std::vector<uint8_t> tiny_xm_module() {
   return m;
 }
 
-int run_demo(Backend& backend, const ShowStart& start) {
-  set_backend(&backend);
-  int code = 0;
-  try {
-    demo_main_at(start);
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
-  set_backend(nullptr);
-  return code;
-}
-
 std::vector<uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -29,7 +29,4 @@ class TempDir {
 std::vector<uint8_t> test_picture(size_t size = 64000);
 // The smallest valid XM module: one empty pattern, no instruments.
 std::vector<uint8_t> tiny_xm_module();
-// Runs the show on the backend from `start` (by default the beginning, as
-// demo_main does); returns the exit code.
-int run_demo(Backend& backend, const ShowStart& start = ShowStart{});
 std::vector<uint8_t> read_file(const std::string& path);

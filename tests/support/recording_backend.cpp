@@ -8,10 +8,7 @@ const char* const kWindowNames[] = {"scene_data_window", "back_buffer_window"};
 
 void RecordingBackend::kit_init() { calls.push_back("kit_init"); }
 
-bool RecordingBackend::kit_setup_menu() {
-  calls.push_back("kit_setup_menu");
-  return OfflineBackend::kit_setup_menu();
-}
+void RecordingBackend::kit_setup_menu() { calls.push_back("kit_setup_menu"); }
 
 bool RecordingBackend::alloc_block(uint32_t bytes, MemoryBlock* block) {
   if (loading_file_) {

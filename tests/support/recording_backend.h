@@ -12,7 +12,7 @@ class RecordingBackend : public OfflineBackend {
   std::vector<std::string> calls;
 
   void kit_init() override;
-  bool kit_setup_menu() override;
+  void kit_setup_menu() override;
   bool alloc_block(uint32_t bytes, MemoryBlock* block) override;
   void free_block(uint32_t handle) override;
   bool alloc_window(uintptr_t linear_base, uint32_t limit_pages, DataWindow* window) override;

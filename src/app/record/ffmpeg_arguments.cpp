@@ -17,6 +17,12 @@ std::string picture_filter(const RecordPlan& plan) {
   return filter + ",setsar=1";
 }
 
+// The show's 320x200 frames, or a view's pictures already at the picture's size.
+std::string input_size(const RecordPlan& plan) {
+  if (plan.view.empty()) return "320x200";
+  return std::to_string(plan.picture_width) + "x" + std::to_string(plan.picture_height);
+}
+
 }  // namespace
 
 const char* segment_container_name(Container container) {
@@ -27,7 +33,7 @@ std::vector<std::string> segment_arguments(const RecordPlan& plan, int threads, 
   std::vector<std::string> a = kQuiet;
   const std::vector<std::string> input = {
       // One 320x200 RGB24 picture per show frame (or per picked frame).
-      "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200",
+      "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", input_size(plan),
       "-framerate", std::to_string(plan.fps), "-i", "pipe:0", "-vf", picture_filter(plan),
       "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
       "-color_trc", "bt709", "-color_range", "tv", "-an", "-threads", std::to_string(threads)};

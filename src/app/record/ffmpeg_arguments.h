@@ -1,7 +1,7 @@
 // The ffmpeg command lines of a recording. The picture is encoded in
 // segments, each by its own ffmpeg from raw RGB24 pictures at the show's
 // 320x200 on standard input, scaled to the output size nearest-neighbour
-// (square output pixels); another ffmpeg encodes the sound from a finished
+// (square output pixels), or a view's pictures drawn at the picture's size; another ffmpeg encodes the sound from a finished
 // WAV file meanwhile. A last ffmpeg joins them without re-encoding.
 #pragma once
 

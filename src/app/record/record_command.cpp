@@ -15,7 +15,7 @@ CLI::Validator checked(std::string description, std::function<std::string(const 
 
 std::string record_usage() {
   return std::string("usage: moonlark record FILE (") + record_extensions() +
-         ") [--size WxH] [--stretch] [--fps N] [--from POS] [--to POS] [-n]; see moonlark record --help";
+         ") [--size WxH] [--stretch] [--fps N] [--from POS] [--to POS] [--view NAME] [-n]; see moonlark record --help";
 }
 
 CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
@@ -51,6 +51,10 @@ CLI::App* add_record_command(CLI::App& app, RecordOptions* options) {
   cmd->add_option("--to", options->to,
                   "Stop here, written the same way; a scene: at its end (default: the end of the show)")
       ->type_name("POS");
+  cmd->add_option("--view", options->view,
+                  "Record this \"how it's made\" view (grid, heights, wire, palette, ...) drawn at the picture's "
+                  "size; frames whose scene has no such view show the plain picture (not for .wav)")
+      ->type_name("NAME");
   cmd->add_flag("-n,--no-clobber", options->no_clobber, "Do not replace an existing FILE (default: replace)");
   return cmd;
 }

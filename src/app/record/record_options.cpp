@@ -4,8 +4,9 @@
 #include <string>
 #include <strings.h>
 
+#include "app/view_picture.h"
 #include "driver/decimal_number.h"
-#include "driver/timeline.h"
+#include "driver/show_position.h"
 #include "platform/files.h"
 
 namespace {
@@ -72,6 +73,13 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
   plan->silent = options.no_sound;
   if (error.empty() && options.no_sound && plan->container == Container::kWav)
     error = "--no-sound would leave nothing to write in the sound file " + options.file;
+  if (error.empty() && !options.view.empty()) {
+    if (plan->container == Container::kWav)
+      error = "--view records a view's pictures, and the sound file " + options.file + " has none";
+    else
+      error = check_view_name(options.view);
+  }
+  plan->view = options.view;
   ShowSpan span;
   const PositionArgument from = options.start.empty()
                                     ? PositionArgument{"--from", options.from, BareNumber::kSeconds}
@@ -94,5 +102,5 @@ std::string make_record_plan(const RecordOptions& options, RecordPlan* plan) {
 }
 
 int64_t expected_frames(const RecordPlan& plan) {
-  return (plan.end_frame >= 0 ? plan.end_frame : show_end_tick()) - plan.first_frame;
+  return (plan.end_frame >= 0 ? plan.end_frame : kShowFrames) - plan.first_frame;
 }

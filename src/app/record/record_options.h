@@ -21,6 +21,7 @@ struct RecordOptions {
   bool no_sound = false;  // a silent soundtrack
   std::string data_dir;
   bool no_clobber = false;  // refuse to replace an existing file
+  std::string view;  // a "how it's made" view recorded instead of the plain picture
 };
 
 // The show runs one tick per frame at a nominal 70 frames per second.
@@ -37,6 +38,9 @@ struct RecordPlan {
   // Show frames [first_frame, end_frame); end_frame -1: to the end of the show.
   int64_t first_frame = 0;
   int64_t end_frame = -1;
+  // A view's pictures, drawn at picture_width x picture_height, instead of
+  // the 320x200 frames; empty: the plain show.
+  std::string view;
 };
 
 // The frames the plan covers, to the show's end when it has no --to.

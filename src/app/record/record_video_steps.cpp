@@ -9,6 +9,7 @@
 #include "app/record/record_sound.h"
 #include "app/record/record_video.h"
 #include "app/stop_signals.h"
+#include "app/view_picture.h"
 #include "driver/timeline.h"
 #include "platform/files.h"
 
@@ -91,12 +92,16 @@ bool render_segment(const RecordOptions& options, const RecordPlan& plan, const 
   FfmpegProcess ffmpeg;
   if (!ffmpeg.start("ffmpeg", segment_arguments(plan, threads, segment.file.temp_path()), error)) return false;
   std::vector<uint8_t> rgb(64000 * 3);
+  if (!plan.view.empty()) rgb.resize(static_cast<size_t>(plan.picture_width) * plan.picture_height * 3);
   int64_t pictures = segment.begin == 0 ? 0 : pictures_through(segment.begin - 1, plan.fps);
   RecordPass pass;
   pass.first_frame = plan.first_frame + segment.begin;
   pass.end_frame = segment.end < 0 ? -1 : plan.first_frame + segment.end;
   pass.picture = [&](const OfflineFrame& frame) {
-    frame_to_rgb(frame, rgb.data());
+    if (plan.view.empty())
+      frame_to_rgb(frame, rgb.data());
+    else
+      draw_view_or_plain_picture(frame, plan.view, plan.picture_width, plan.picture_height, &rgb);
     const int64_t through = pictures_through(segment.begin + pass.kept - 1, plan.fps);
     for (; pictures < through; ++pictures)
       if (!ffmpeg.write_picture(rgb.data(), rgb.size())) return false;

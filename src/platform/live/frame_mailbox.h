@@ -53,10 +53,6 @@ class FrameMailbox {
     if (clock) *clock = clock_;
     return true;
   }
-  uint64_t sequence() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return sequence_;
-  }
 
  private:
   std::mutex mutex_;

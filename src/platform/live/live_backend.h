@@ -95,7 +95,6 @@ class LiveBackend : public Backend {
   [[noreturn]] void fatal_exit(const char* text) override;
 
   void kit_init() override;
-  bool kit_setup_menu() override { return audio_.device_open(); }
   MusicHandle load_module(const char* name) override;
   bool start_module(MusicHandle handle) override;
   void set_music_volume(uint8_t v) override;

@@ -129,7 +129,7 @@ void LiveClock::timer_loop() {
     if (audio) pacing_.note_audio(t, *played);
     else if (pacing_.follows_audio()) pacing_.drop_audio(t);
     const double position = pacing_.ticks_at(t);
-    int64_t due = static_cast<int64_t>(std::floor(audio ? position + 0.5 : position));
+    const int64_t due = ticks_due(position, audio);
     if (ticks_fired_.load() < due) {
       while (ticks_fired_.load() < due) {
         routine_();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,13 @@ class LiveClock {
   // Counts the starts and resumes: ticks fired in one run are counted from
   // zero, so figures compare ticks of the same run only.
   uint64_t run() const { return run_.load(); }
+
+  // The ticks due when the paced clock reads `clock_ticks`: with sound, a
+  // tick is due once the clock is nearer to it than to the one before (10.4
+  // ticks played: 10; 10.6: 11); without sound, at its period's start.
+  static int64_t ticks_due(double clock_ticks, bool with_sound) {
+    return static_cast<int64_t>(std::floor(with_sound ? clock_ticks + 0.5 : clock_ticks));
+  }
 
   // The virtual retrace (demo thread): while the ticks run, the first 1.2
   // ms after each tick fires, so a frame drawn after the retrace is drawn

@@ -58,7 +58,6 @@ class OfflineBackend : public Backend {
   uint8_t keyboard_byte() override;
   bool in_retrace() override { return true; }
   void frame_complete() override;
-  bool kit_setup_menu() override { return true; }
   MusicHandle load_module(const char* name) override;
   bool start_module(MusicHandle handle) override;
   void stop_music() override;

@@ -41,7 +41,6 @@ class WebBackend : public Backend {
   bool in_retrace() override;
   void frame_complete() override;
 
-  bool kit_setup_menu() override { return sound_; }
   MusicHandle load_module(const char* name) override;
   bool start_module(MusicHandle handle) override;
   void set_music_volume(uint8_t v) override;

@@ -12,23 +12,23 @@ constexpr float kRadius = 320.0f / 3.0f;
 constexpr float kHalfLength = 448.0f / 3.0f;  // where the cylinder meets the caps
 constexpr float kCapDepth = 224.0f / 3.0f;
 
-vec3 model_vertices[kCapsuleVertices];
-vec3 model_normals[kCapsuleVertices];
+Vec3 model_vertices[kCapsuleVertices];
+Vec3 model_normals[kCapsuleVertices];
 mesh_face faces[kCapsuleFaces];
 
-struct work_arrays {
-  vec3 camera_vertices[kCapsuleVertices];
-  vec3 camera_normals[kCapsuleVertices];
-  screen_point screen_points[kCapsuleVertices];
+struct WorkArrays {
+  Vec3 camera_vertices[kCapsuleVertices];
+  Vec3 camera_normals[kCapsuleVertices];
+  ScreenPoint screen_points[kCapsuleVertices];
 };
-work_arrays work_a, work_b;
+WorkArrays work_a, work_b;
 
 bool built = false;
 
 // The first vertex of each ring, in stored order: the low cap (rings at
 // -149.333, -186.667, -213.997), the high cap (213.997, 186.667, 149.333),
 // then the cylinder (-89.6, -29.867, 29.867, 89.6).
-enum ring_id { kLowRim, kLowMiddle, kLowTip, kHighTip, kHighMiddle, kHighRim, kCyl0, kCyl1, kCyl2, kCyl3 };
+enum RingId { kLowRim, kLowMiddle, kLowTip, kHighTip, kHighMiddle, kHighRim, kCyl0, kCyl1, kCyl2, kCyl3 };
 constexpr int kRingFirst[10] = {1, 15, 29, 44, 58, 72, 86, 100, 114, 128};
 
 // One vertex ring: z and radius, stretched in y so its top and bottom
@@ -126,4 +126,4 @@ void build_capsule_mesh() {
   built = true;
 }
 
-scene_palette capsule_palette() { return two_ramp_palette({48, 54, 48}, {48, 5, 18}); }
+ScenePalette capsule_palette() { return two_ramp_palette({48, 54, 48}, {48, 5, 18}); }

@@ -20,4 +20,4 @@ extern poly_mesh capsule_b;
 void build_capsule_mesh();
 
 // Grey-green ramp for colour base 0, pink for 128.
-scene_palette capsule_palette();
+ScenePalette capsule_palette();

@@ -7,21 +7,21 @@
 
 namespace {
 
-struct ramp_key {
+struct RampKey {
   int position;
   uint8_t r, g, b;
 };
 
-uint8_t component(const ramp_key& k, int c) { return c == 0 ? k.r : c == 1 ? k.g : k.b; }
+uint8_t component(const RampKey& k, int c) { return c == 0 ? k.r : c == 1 ? k.g : k.b; }
 
 }  // namespace
 
-void palette_ramp(rgb6 key, uint8_t* out) {
-  const ramp_key keys[6] = {{0, 2, 2, 2},          {53, key.r, key.g, key.b}, {63, 63, 63, 63},
+void palette_ramp(Rgb6 key, uint8_t* out) {
+  const RampKey keys[6] = {{0, 2, 2, 2},          {53, key.r, key.g, key.b}, {63, 63, 63, 63},
                             {64, 63, 63, 63},      {75, key.r, key.g, key.b}, {127, 2, 2, 2}};
   for (int seg = 0; seg < 5; ++seg) {
-    const ramp_key& from = keys[seg];
-    const ramp_key& to = keys[seg + 1];
+    const RampKey& from = keys[seg];
+    const RampKey& to = keys[seg + 1];
     for (int c = 0; c < 3; ++c) {
       const int a = component(from, c);
       const int b = component(to, c);
@@ -36,14 +36,14 @@ void palette_ramp(rgb6 key, uint8_t* out) {
   }
 }
 
-scene_palette two_ramp_palette(rgb6 low_key, rgb6 high_key) {
-  scene_palette p;
+ScenePalette two_ramp_palette(Rgb6 low_key, Rgb6 high_key) {
+  ScenePalette p;
   palette_ramp(low_key, p.bytes);
   palette_ramp(high_key, p.bytes + 128 * 3);
   return p;
 }
 
-void fade_palettes(const scene_palette& level0, fade_palette_set& out) {
+void fade_palettes(const ScenePalette& level0, FadePaletteSet& out) {
   for (int level = 0; level < kFadeLevels; ++level) {
     const int keep = 31 - level;
     for (int i = 0; i < kPaletteBytes; ++i) {
@@ -53,7 +53,7 @@ void fade_palettes(const scene_palette& level0, fade_palette_set& out) {
   }
 }
 
-void upload_fade_palette(const fade_palette_set& palettes, int32_t level) {
+void upload_fade_palette(const FadePaletteSet& palettes, int32_t level) {
   if (level < 0) level = 0;
   if (level >= kFadeLevels) level = kFadeLevels - 1;
   wait_retrace();

@@ -14,7 +14,7 @@ constexpr float kOffsetX = -50.0f;
 constexpr float kOffsetY = 0.0f;
 constexpr float kOffsetZ = 160.0f;
 
-fade_palette_set ring_fades;
+FadePaletteSet ring_fades;
 
 float angle(int32_t t, float speed) {
   return static_cast<float>(static_cast<long double>(t) * speed);
@@ -24,8 +24,8 @@ float angle(int32_t t, float speed) {
 
 void place_ring(int32_t t) {
   generate_ring_vertices(t);
-  const euler_angles spin = {angle(t, kSlowSpin), -angle(t, kFastSpin), angle(t, kFastSpin)};
-  const euler_angles swing = {-angle(t, kFastSpin), angle(t, kFastSpin), angle(t, kSlowSpin)};
+  const EulerAngles spin = {angle(t, kSlowSpin), -angle(t, kFastSpin), angle(t, kFastSpin)};
+  const EulerAngles swing = {-angle(t, kFastSpin), angle(t, kFastSpin), angle(t, kSlowSpin)};
   place_mesh(ring_mesh, make_object_matrices(spin, kOffsetX, kOffsetY, kOffsetZ, swing));
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t kBlack = kFadeLevels - 1;
 
-void compose(render_step render) {
+void compose(RenderStep render) {
   render();
   grid_overlay();
   inset_view();
@@ -24,7 +24,7 @@ void show_poly_frame() {
   check_escape();
 }
 
-void poly_scene_loop(render_step render, const fade_palette_set& palettes, int32_t t_in,
+void poly_scene_loop(RenderStep render, const FadePaletteSet& palettes, int32_t t_in,
                      int32_t t_hold, int32_t t_out) {
   // Black at once: the previous scene's last picture is cut away, and the
   // first frame, composed over whatever it left in back_buffer, shows dark.

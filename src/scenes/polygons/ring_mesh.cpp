@@ -12,12 +12,12 @@ constexpr float kTubeRadius = 95.0f;
 constexpr float kExponentScale = 1.4f;
 constexpr float kMorphSpeed = 0.009408415f;  // radians per tick
 
-vec3 model_vertices[kRingVertices];
-vec3 model_normals[kRingVertices];
+Vec3 model_vertices[kRingVertices];
+Vec3 model_normals[kRingVertices];
 mesh_face faces[kRingFaces];
-vec3 camera_vertices[kRingVertices];
-vec3 camera_normals[kRingVertices];
-screen_point screen_points[kRingVertices];
+Vec3 camera_vertices[kRingVertices];
+Vec3 camera_normals[kRingVertices];
+ScreenPoint screen_points[kRingVertices];
 
 // ln|cos| with the sign of cos, and the same for sin, at the 16 angles. At the
 // zeros both are exactly 0, so e^(n*log) * sign is exactly 0 there for every
@@ -101,4 +101,4 @@ void build_ring_mesh() {
   built = true;
 }
 
-scene_palette ring_palette() { return two_ramp_palette({48, 54, 48}, {48, 48, 5}); }
+ScenePalette ring_palette() { return two_ramp_palette({48, 54, 48}, {48, 48, 5}); }

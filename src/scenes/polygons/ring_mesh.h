@@ -25,4 +25,4 @@ void ring_vertices_for_exponents(float p, float q);
 void generate_ring_vertices(int32_t t);
 
 // Grey-green ramp for colour base 0, yellow for 128.
-scene_palette ring_palette();
+ScenePalette ring_palette();

@@ -16,7 +16,7 @@ constexpr float kOffsetA = 200.0f;
 constexpr float kOffsetB = -200.0f;
 constexpr float kMeanOfTwo = 0.5f;
 
-fade_palette_set capsule_fades;
+FadePaletteSet capsule_fades;
 
 float angle(int32_t t, float speed) {
   return static_cast<float>(static_cast<long double>(t) * speed);
@@ -31,8 +31,8 @@ float pole_depth(const poly_mesh& capsule) {
 }  // namespace
 
 void place_capsules(int32_t t) {
-  const euler_angles spin_a = {angle(t, kSlowSpin), -angle(t, kFastSpin), angle(t, kFastSpin)};
-  const euler_angles swing = {-angle(t, kFastSpin), angle(t, kFastSpin), angle(t, kSlowSpin)};
+  const EulerAngles spin_a = {angle(t, kSlowSpin), -angle(t, kFastSpin), angle(t, kFastSpin)};
+  const EulerAngles swing = {-angle(t, kFastSpin), angle(t, kFastSpin), angle(t, kSlowSpin)};
   place_mesh(capsule_a, make_object_matrices(spin_a, 0, 0, kOffsetA, swing));
   // B spins with the swing's own angles.
   place_mesh(capsule_b, make_object_matrices(swing, 0, 0, kOffsetB, swing));
