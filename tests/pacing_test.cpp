@@ -2,8 +2,9 @@
 // clocks: a display refreshing at a given rate whose refresh timestamps
 // jitter by up to 1 ms, and a sound device that plays at its own (slightly
 // fast) rate and whose position is known only a burst of samples at a time.
-// At each refresh the tick is chosen as the backends choose it: the refresh
-// grid predicts the presentation time, the pacing clock gives the tick.
+// At each refresh the tick is chosen as the page chooses it (the refresh
+// pacer): the refresh grid predicts the presentation time, the pacing clock
+// gives the tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "viewer/pacing_clock.h"
 #include "viewer/pacing_figures.h"
 #include "viewer/refresh_grid.h"
+#include "viewer/refresh_pacer.h"
 
 namespace {
 
@@ -65,18 +67,17 @@ double burst_position(const Display& s, double t, uint64_t seed) {
   return static_cast<double>(done) * s.burst / kSampleRate * kTicksPerSecond + (t >= s.head_start_at ? s.head_start : 0);
 }
 
-std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
+// `figures`: where the pacer's own figures go, as the page reports them.
+std::vector<Shown> simulate(const Display& s, uint64_t seed = 1, PacingFigures* figures = nullptr) {
   Jitter jitter{seed};
-  RefreshGrid grid;
-  PacingClock clock;
-  clock.restart(0.0, 0.0);
+  RefreshPacer pacer;
+  pacer.restart(0.0, 0.0);
   std::vector<Shown> shown;
   const int64_t refreshes = static_cast<int64_t>(s.seconds * s.hz);
   for (int64_t n = 0; n < refreshes; ++n) {
     const double vblank = static_cast<double>(n) / s.hz;
     const double measured = vblank + 0.001 * jitter.next();
-    grid.note(measured);
-    const double present = grid.period() > 0 ? grid.next() : measured + 1.0 / s.hz;
+    pacer.refresh_began(measured);
     const double true_present = static_cast<double>(n + 1) / s.hz;
     const double truth = s.burst > 0 ? true_present * kTicksPerSecond * (1 + s.audio_drift) +
                                            (true_present >= s.head_start_at ? s.head_start : 0)
@@ -87,14 +88,16 @@ std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
       if (s.raw_audio) {
         tick = static_cast<int64_t>(std::floor(read));
       } else {
-        clock.note_audio(measured, read);
-        tick = clock.tick_for(present);
+        pacer.note_audio(measured, read);
+        tick = pacer.tick_to_draw(measured);
       }
     } else {
-      tick = clock.tick_for(present);
+      tick = pacer.tick_to_draw(measured);
     }
+    pacer.shown(tick, s.burst > 0 ? std::optional<double>(truth) : std::nullopt);
     shown.push_back({true_present, tick, truth});
   }
+  if (figures) *figures = pacer.figures();
   return shown;
 }
 
@@ -165,8 +168,16 @@ TEST(Pacing, OnSixtyHertzNoTickRepeatsAndTheDoubleStepsComeEvenly) {
   for (double hz : {59.94, 60.0}) {
     for (int burst : kBursts) {
       const Display setup{hz, burst};
-      const Pattern p = pattern_of(settled(simulate(setup)));
+      PacingFigures page;
+      const std::vector<Shown> all = simulate(setup, 1, &page);
+      const Pattern p = pattern_of(settled(all));
       SCOPED_TRACE(describe(setup));
+      // The page's own figures count what was shown (the first refreshes,
+      // before the grid's fit, included).
+      const Pattern whole = pattern_of(all);
+      EXPECT_EQ(page.refreshes, static_cast<int64_t>(all.size()));
+      EXPECT_EQ(page.repeats, whole.repeats);
+      EXPECT_EQ(page.skips, whole.skips);
       EXPECT_EQ(p.repeats, 0);
       EXPECT_EQ(p.largest_step, 2);
       EXPECT_GE(p.closest_skips, 5);

@@ -50,26 +50,47 @@ WebBackend::~WebBackend() { page_audio_stop(); }
 
 // --- the clock ------------------------------------------------------------------
 
-double WebBackend::clock_seconds() {
-  double now_ms = page_now_ms();
-  double wall = (now_ms - wall_origin_) / 1000.0;
-  if (!audio_clock_) return wall;
+bool WebBackend::follow_audio() {
+  if (!audio_clock_) return true;
+  const double now_ms = page_now_ms();
   double heard = page_audio_position();
   if (heard < 0) {
-    if (now_ms - waiting_since_ < kAudioGraceMs) return 0.0;  // the first report is on its way
+    // A stream that reported once and is silent now (its context resuming)
+    // is gone on from by the wall clock until its reports come again.
+    if (audio_reported_) return true;
+    pacer_.restart(now_ms / 1000.0, 0.0);
+    if (now_ms - waiting_since_ < kAudioGraceMs) return false;  // the first report is on its way
     audio_clock_ = false;
-    wall_origin_ = now_ms;
     std::printf("moonlark: the audio output does not run; the clock follows the wall clock\n");
-    return 0.0;
+    return true;
+  }
+  if (!audio_reported_) {
+    // The stream begins to be heard: the clock starts with it.
+    audio_reported_ = true;
+    pacer_.restart(now_ms / 1000.0, 0.0);
   }
   // The clock never runs ahead of the music that has been rendered.
   heard = std::min(heard, static_cast<double>(rendered_));
-  return heard / XmPlayer::kSampleRate;
+  pacer_.note_audio(now_ms / 1000.0, heard / XmPlayer::kSampleRate * kTicksPerSecond);
+  return true;
+}
+
+std::optional<double> WebBackend::heard_at(double t) {
+  if (!audio_clock_ || !audio_reported_) return std::nullopt;
+  const double now = page_now_ms() / 1000.0;
+  const double heard = page_audio_position();
+  if (heard < 0) return std::nullopt;
+  return heard / XmPlayer::kSampleRate * kTicksPerSecond + (t - now) * kTicksPerSecond;
 }
 
 void WebBackend::advance_clock() {
   if (!timer_ || held_ || paused_) return;
-  auto due = periods_origin_ + static_cast<int64_t>(std::floor(clock_seconds() * kTicksPerSecond));
+  if (!follow_audio()) return;
+  int64_t tick = pacer_.tick_to_draw(page_now_ms() / 1000.0);
+  if (audio_clock_)
+    tick = std::min(tick, static_cast<int64_t>(std::floor(static_cast<double>(rendered_) /
+                                                          XmPlayer::kSampleRate * kTicksPerSecond)));
+  const int64_t due = periods_origin_ + tick;
   while (periods_fired_ < due && timer_) {
     timer_();
     ++periods_fired_;
@@ -78,9 +99,11 @@ void WebBackend::advance_clock() {
 
 void WebBackend::restart_clock() {
   periods_origin_ = periods_fired_;
-  wall_origin_ = page_now_ms();
-  waiting_since_ = wall_origin_;
-  paused_at_ = wall_origin_;
+  const double now = page_now_ms();
+  waiting_since_ = now;
+  paused_at_ = now;
+  audio_reported_ = false;
+  pacer_.restart(now / 1000.0, 0.0);
   if (playing_) {
     page_audio_restart();
     rendered_ = 0;
@@ -129,10 +152,11 @@ void WebBackend::set_paused(bool paused) {
   if (paused) {
     paused_at_ = now;
   } else {
-    // The wall clock skips the pause; the audio clock stood still with the
-    // page's suspended sound. A clock still waiting for its first report
-    // waits afresh.
-    wall_origin_ += now - paused_at_;
+    // The clock goes on from the tick on screen (a frame step while paused
+    // moved its origin there), the pause skipped; the sound stood still
+    // with the page's suspended context. A clock still waiting for its
+    // first report waits afresh.
+    pacer_.restart(now / 1000.0, static_cast<double>(periods_fired_ - periods_origin_));
     waiting_since_ += now - paused_at_;
   }
   noted_pause_ = position();
@@ -165,8 +189,19 @@ void WebBackend::frame_complete() {
   frame_to_rgba(vga_.data(), dac_, rgba);
   page_present(rgba, ++frames_presented_);
   feed_audio();
+  // The frame goes up at the coming refresh: the figures see its tick there.
+  if (timer_ && !held_ && !paused_ && !seek_pending_) {
+    const double at = pacer_.presentation(page_now_ms() / 1000.0);
+    pacer_.shown(periods_fired_ - periods_origin_, heard_at(at));
+  } else {
+    pacer_.break_run();
+  }
+  const PacingFigures& f = pacer_.figures();
+  page_note_pacing(static_cast<int32_t>(f.refreshes), static_cast<int32_t>(f.repeats),
+                   static_cast<int32_t>(f.skips), f.largest_gap_ms,
+                   audio_clock_ ? f.largest_audio_distance : -1.0);
   note_state();
-  page_wait_animation_frame();
+  pacer_.refresh_began(page_wait_animation_frame() / 1000.0);
   // The page's address names the paused frame (also after a frame step).
   if (paused_ && position_ != noted_pause_) {
     noted_pause_ = position_;

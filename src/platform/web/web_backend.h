@@ -4,16 +4,20 @@
 // once per display refresh. The music is rendered a little ahead of what is
 // heard and handed to the page's audio worklet; the 70 Hz clock follows the
 // position the worklet plays while music plays, and the wall clock when the
-// show is muted. The viewer's controls (pause, seek, frame step) arrive from
+// show is muted, both through the viewer core's pacing: each frame is drawn
+// for the tick the paced clock reads at the refresh it goes up at. The
+// viewer's controls (pause, seek, frame step) arrive from
 // the page; a paused show waits inside frame_complete without drawing.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/xm_player.h"
 #include "viewer/keyboard_port.h"
+#include "viewer/refresh_pacer.h"
 
 class WebBackend : public Backend {
  public:
@@ -36,6 +40,7 @@ class WebBackend : public Backend {
   int64_t position() const { return seek_pending_ ? seek_target_ : position_; }
   int32_t frames_presented() const { return frames_presented_; }
   bool music_playing() const { return playing_; }
+  const PacingFigures& pacing_figures() const { return pacer_.figures(); }
 
   uint8_t keyboard_byte() override { return port_.read(); }
   bool in_retrace() override;
@@ -57,9 +62,12 @@ class WebBackend : public Backend {
   void resume_clock(int64_t frame) override;
 
  private:
-  // Seconds of show time since the clock's origin (its installation or the
-  // last seek).
-  double clock_seconds();
+  // Hands the sound's position to the pacing clock; false while the clock
+  // waits for the first report of a new stream (it then stands still).
+  bool follow_audio();
+  // The sound's position (ticks since the clock's origin) at `t` seconds,
+  // when the clock follows it and it has been reported.
+  std::optional<double> heard_at(double t);
   // Fires the timer routine once for every period that has passed, unless
   // the clock is held or paused.
   void advance_clock();
@@ -81,9 +89,10 @@ class WebBackend : public Backend {
   TimerRoutine timer_ = nullptr;
   int64_t periods_fired_ = 0;
   int64_t periods_origin_ = 0;   // periods_fired_ at the clock's origin
-  double wall_origin_ = 0;       // performance.now() at the origin, ms
   double waiting_since_ = 0;     // when the clock began to wait for the audio, ms
   bool audio_clock_ = false;     // the clock follows the audio
+  bool audio_reported_ = false;  // the stream's position has been reported since the origin
+  RefreshPacer pacer_;           // the clock's reading and the figures, in ticks since the origin
   int64_t rendered_ = 0;         // stereo frames pushed into the page's stream
 
   // The viewer's controls.
