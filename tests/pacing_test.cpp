@@ -94,7 +94,7 @@ std::vector<Shown> simulate(const Display& s, uint64_t seed = 1, PacingFigures* 
     } else {
       tick = pacer.tick_to_draw(measured);
     }
-    pacer.shown(tick, s.burst > 0 ? std::optional<double>(truth) : std::nullopt);
+    pacer.shown(measured, tick, s.burst > 0 ? std::optional<double>(truth) : std::nullopt);
     shown.push_back({true_present, tick, truth});
   }
   if (figures) *figures = pacer.figures();

@@ -27,19 +27,18 @@ class RefreshPacer {
 
   // A refresh measured at `t`: the frame drawn now goes up at the next one.
   void refresh_began(double t);
-  // When the frame drawn now will be seen (the next refresh on the grid;
-  // before any refresh, `fallback`).
-  double presentation(double fallback) const;
-  // The tick to draw for that refresh (before any refresh: the clock at
-  // `fallback`).
-  int64_t tick_to_draw(double fallback);
+  // When a frame drawn by `now` will be seen: the first refresh on the grid
+  // still to come (before any refresh, `now`).
+  double presentation(double now) const;
+  // The tick to draw for that refresh.
+  int64_t tick_to_draw(double now);
   // The clock's reading at `t` (fractional ticks).
   double ticks_at(double t) { return clock_.ticks_at(t); }
 
-  // The frame of `tick` goes up at the coming refresh; `heard` is where the
-  // sound is then (ticks), when there is sound. A pause or a held clock
-  // breaks the run instead.
-  void shown(int64_t tick, std::optional<double> heard);
+  // The frame of `tick`, complete at `now`, goes up at the coming refresh;
+  // `heard` is where the sound is then (ticks), when there is sound. A
+  // pause or a held clock breaks the run instead.
+  void shown(double now, int64_t tick, std::optional<double> heard);
   void break_run() { recorder_.break_run(); }
   const PacingFigures& figures() const { return recorder_.figures(); }
   const RefreshGrid& grid() const { return grid_; }

@@ -51,6 +51,7 @@ import urllib.parse
 import urllib.request
 import zlib
 
+import pacing_checks
 import viewer_checks
 
 GZIP_LIMIT = 1_500_000
@@ -677,6 +678,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
+        pacing_checks.run(sys.modules[__name__], driver, base)
         test_sound_pause(driver, base, exe, work_dir)
         test_offline_frames(driver, base, exe, work_dir)
     finally:

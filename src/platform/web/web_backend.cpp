@@ -54,6 +54,9 @@ bool WebBackend::follow_audio() {
   if (!audio_clock_) return true;
   const double now_ms = page_now_ms();
   double heard = page_audio_position();
+  // Until its first sample is heard (the output's latency after the first
+  // report) the stream stands at 0, and so does the clock.
+  if (heard <= 0 && !audio_reported_) heard = -1;
   if (heard < 0) {
     // A stream that reported once and is silent now (its context resuming)
     // is gone on from by the wall clock until its reports come again.
@@ -191,8 +194,8 @@ void WebBackend::frame_complete() {
   feed_audio();
   // The frame goes up at the coming refresh: the figures see its tick there.
   if (timer_ && !held_ && !paused_ && !seek_pending_) {
-    const double at = pacer_.presentation(page_now_ms() / 1000.0);
-    pacer_.shown(periods_fired_ - periods_origin_, heard_at(at));
+    const double now = page_now_ms() / 1000.0;
+    pacer_.shown(now, periods_fired_ - periods_origin_, heard_at(pacer_.presentation(now)));
   } else {
     pacer_.break_run();
   }
