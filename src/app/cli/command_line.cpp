@@ -127,6 +127,13 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   add_sound_setup_options(app, &cl->show.sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
+  std::string display_rate = "auto";
+  app.add_option("--display-rate", display_rate,
+                 "Fullscreen's refresh rate: auto takes a 70 Hz or 140 Hz mode at the desktop's "
+                 "resolution when the display lists one, so every frame shows for the same number of "
+                 "refreshes, and gives the desktop its mode back on leaving; desktop keeps the "
+                 "desktop's mode (default: auto)")
+      ->check(CLI::IsMember({"auto", "desktop"}));
   add_whole_number_option(app, "--scale", &cl->show.live.scale, 1, 16,
                           "Window size as a multiple of 320x240 (default: 3, 960x720)");
   bool integer_scale = false, stretch = false;
@@ -251,6 +258,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   }
   if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
   cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
+  cl->show.live.display_rate = display_rate == "desktop" ? DisplayRate::kDesktop : DisplayRate::kAuto;
   cl->show.live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
   if (!start_scene.empty()) {
     if (std::string error = parse_start_option(start_scene, &cl->show.start); !error.empty())

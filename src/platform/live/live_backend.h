@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/live/display_rate.h"
 #include "platform/live/frame_mailbox.h"
 #include "platform/live/live_audio.h"
 #include "platform/live/live_clock.h"
@@ -31,6 +32,7 @@ struct LiveOptions {
   bool sound = true;
   std::string audio_device;  // empty: the system's default output
   bool fullscreen = false;
+  DisplayRate display_rate = DisplayRate::kAuto;  // the mode fullscreen takes
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
   ScaleFilter filter = ScaleFilter::kSharp;
@@ -141,6 +143,9 @@ class LiveBackend : public Backend {
   // Demo thread: the clock and the music go on from the frame shown.
   void resume_after_pause();
   void toggle_fullscreen();
+  // Fullscreen on (at a mode that fits the show when --display-rate auto
+  // finds one) or off (the desktop's mode back); false when SDL refused.
+  bool set_fullscreen(bool on);
   bool save_screenshot(std::string* path_or_error);
 
   LiveOptions options_;
