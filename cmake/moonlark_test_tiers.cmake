@@ -44,7 +44,7 @@ endfunction()
 set(moonlark_build_fixtures
   tsan_live    6     script_tsan_live
   asan_show    5     script_asan_show
-  web          6     script_web|script_release_web
+  web          6     script_web|script_web_firefox|script_release_web
   fuzz         4     script_fuzz
   release_windows 8  script_release_windows)
 
@@ -60,6 +60,7 @@ set(moonlark_test_resources
   script_release_windows  2     yes
   script_release_deb      4     yes
   script_web              2     no
+  script_web_firefox      2     no
   script_fuzz             3     no)
 
 # The seconds a test takes, roughly, on 15 cores: ctest starts the costliest
@@ -68,7 +69,7 @@ set(moonlark_test_costs
   build_release_windows 300  script_release_windows 100
   build_tsan_live 250  script_tsan_live 150
   build_asan_show 250  script_asan_show 120
-  build_web 240  script_web 100  script_release_web 30
+  build_web 240  script_web 100  script_web_firefox 100  script_release_web 30
   script_release_deb 200
   build_fuzz 150  script_fuzz 60
   script_valgrind_show 95

@@ -2,8 +2,10 @@
 # Tests the browser build: builds the page and the core's unit tests with
 # emscripten (scripts/web.sh), runs the unit tests on Node.js, then the page in
 # a headless Chromium against the native program's frames (web/test/browser_test.py).
+# --browser firefox runs the page's checks in a headless Firefox ESR instead
+# (Marionette; no unit tests), exit code 77 (skipped) without firefox-esr.
 #
-# usage: bash scripts/web_test.sh [--build-only|--built] MOONLARK_EXE [WORK_DIR]
+# usage: bash scripts/web_test.sh [--browser firefox] [--build-only|--built] MOONLARK_EXE [WORK_DIR]
 #   MOONLARK_EXE  the native program (its `frames` output is the reference)
 #   WORK_DIR      build and scratch directory (default: build-web-test); the
 #                 page is built into WORK_DIR/dist
@@ -13,13 +15,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=1 test=1
+build=1 test=1 browser=chromium
+if [[ ${1:-} == --browser ]]; then
+  browser=${2:-}
+  shift 2 || true
+fi
 case ${1:-} in
   --build-only) test=0; shift ;;
   --built) build=0; shift ;;
 esac
-if (($# < 1)); then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+if (($# < 1)) || [[ $browser != chromium && $browser != firefox ]]; then
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 exe=$(realpath "$1")
@@ -28,12 +34,21 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 [[ -x $exe ]] || { echo "web_test.sh: $exe is not an executable" >&2; exit 2; }
 
-# One run at a time per work directory.
+# One build at a time per work directory; the tests of what is built (one
+# per browser) run side by side.
 exec 9>"$work/.lock"
-flock 9
+if ((build)); then flock 9; else flock -s 9; fi
 
 source "$root/scripts/lib/packages.sh"
-install_missing chromium chromium-driver python3
+if [[ $browser == firefox ]]; then
+  if ((test)) && ! command -v firefox-esr > /dev/null; then
+    echo "web_test.sh: skipped: firefox-esr is not installed (scripts/test.sh installs it)" >&2
+    exit 77
+  fi
+  install_missing python3
+else
+  install_missing chromium chromium-driver python3
+fi
 
 if ((build)); then
   echo "== building the page and the unit tests (emscripten)"
@@ -54,6 +69,8 @@ else
   echo "== the page and the unit tests as built in $work ($(tail -1 "$work/build.log"))"
 fi
 
+unit_failed=0
+if [[ $browser == chromium ]]; then
 echo "== unit tests on Node.js"
 # Cases that cannot run under Node.js, with the reason:
 #  - Driver.StartupFailuresPrintTheirTextAndExitWithOne,
@@ -86,15 +103,17 @@ for name in "${unit_tests[@]}"; do
   pids+=($!)
   names+=("$name")
 done
-unit_failed=0
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || unit_failed=1
   cat "$work/unit/${names[$i]}.result"
 done
+fi
 
-echo "== the page in headless Chromium"
+echo "== the page in headless $browser"
 browser_failed=0
-python3 web/test/browser_test.py "$work/dist" "$exe" "$work/browser" || browser_failed=1
+scratch=$work/browser
+[[ $browser == firefox ]] && scratch=$work/browser-firefox
+python3 web/test/browser_test.py --browser "$browser" "$work/dist" "$exe" "$scratch" || browser_failed=1
 
 if ((unit_failed || browser_failed)); then
   echo "web_test.sh: failed" >&2

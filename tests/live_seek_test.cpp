@@ -255,7 +255,7 @@ TEST_F(LiveSeek, MusicFollowsSeeksAndPausesAndTheEndCardsVolume) {
   EXPECT_EQ(volume_mismatches, "");
   EXPECT_EQ(music_mismatches, "");
   // A figure, not a test: how far the clock strays from the sound depends on
-  // how busy the machine is (README, Figures).
+  // how busy the machine is (docs/performance.md).
   std::printf("largest offset of the clock from the sound over 50 seeks and 20 pauses: %.2f ticks\n",
               backend->largest_clock_offset_ticks());
 }

@@ -85,7 +85,7 @@ TEST(PictureTool, RegeneratesTheCommittedPictureExactly) {
   ASSERT_EQ(generated.size(), 64000u);
   EXPECT_TRUE(generated == committed_picture())
       << "data/ember.cmp differs from the tool's output; rerun the tool";
-  // The preview in the README is the tool's too, byte for byte.
+  // The preview in docs/ (docs/architecture.md shows it) is the tool's too, byte for byte.
   const std::vector<uint8_t> preview = read_bytes(out / "docs/ember.png");
   ASSERT_FALSE(preview.empty());
   EXPECT_TRUE(preview == read_bytes(std::filesystem::path(MOONLARK_SOURCE_DIR) / "docs/ember.png"))

@@ -44,6 +44,7 @@
   const sceneText = document.getElementById('scene');
   const volumeText = document.getElementById('volume');
   const fullscreenButton = document.getElementById('fullscreen');
+  const noticeText = document.getElementById('notice');
   const frameContext = frameCanvas.getContext('2d');
   const screenContext = canvas.getContext('2d');
   const image = frameContext.createImageData(320, 200);
@@ -61,6 +62,8 @@
     music: false,         // music plays
     audioBuffers: 0,      // buffers of music handed to the audio worklet
     audioState: 'none',   // the AudioContext's state
+    bridging: false,      // the clock runs on the wall clock until the sound output runs
+    notice: '',           // the status line's text ('' when it is hidden)
     volume: 100,          // the viewer's volume as heard, percent (0 muted), on top of the show's own
     volumeText: 'volume 100 %',  // as the viewer core writes it
     seekMs: null,         // the last seek: from the key to its frame on the canvas, ms
@@ -148,13 +151,35 @@ registerProcessor('moonlark-sound', MoonlarkSound);
 
   function setAudioState() { status.audioState = audio ? audio.context.state : 'none'; }
 
+  // The status line over the picture: a short message for a few seconds.
+  let noticeTimer = null;
+  function notice(text, ms) {
+    status.notice = text;
+    noticeText.textContent = text;
+    noticeText.classList.remove('hidden');
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () {
+      status.notice = '';
+      noticeText.classList.add('hidden');
+    }, ms);
+  }
+
+  // How long the start waits for the sound output. Where there is none
+  // (Firefox on a machine without one), resume() never settles: the show
+  // starts anyway, its clock on the wall clock until the output runs.
+  const audioStartWaitMs = 300;
+  function untilRunning(context) {
+    return Promise.race([
+      context.resume().then(setAudioState, setAudioState),
+      new Promise(function (resolve) { setTimeout(resolve, audioStartWaitMs); }),
+    ]).then(setAudioState);
+  }
+
   // Called from the click that starts the show (browsers start sound only
   // after a gesture); settles once the worklet is ready or there is no sound.
   function prepareAudio() {
     if (muted) return Promise.resolve();
-    if (audio) {
-      return audio.context.resume().then(setAudioState, setAudioState);
-    }
+    if (audio) return untilRunning(audio.context);
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass) return Promise.resolve();
     let audioContext;
@@ -164,7 +189,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       console.log('moonlark: no audio output (' + e + '); the show runs silently');
       return Promise.resolve();
     }
-    const running = audioContext.resume();
+    const running = untilRunning(audioContext);
     if (!audioContext.audioWorklet) {
       console.log('moonlark: this browser has no audio worklets; the show runs silently');
       audioContext.close();
@@ -182,7 +207,11 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       node.port.onmessage = function (event) {
         if (event.data.stream === audio.stream) audio.anchor = event.data;
       };
-      audioContext.onstatechange = setAudioState;
+      audioContext.onstatechange = function () {
+        setAudioState();
+        if (audioContext.state === 'running' && status.state === 'running' && status.notice.startsWith('No sound'))
+          notice('Sound output running', 2500);
+      };
       applyVolume();
       return running;
     }).then(setAudioState, function (e) {
@@ -378,6 +407,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       status.audioClock = (flags & 1) !== 0;
       status.music = (flags & 2) !== 0;
       status.paused = (flags & 4) !== 0;
+      status.bridging = (flags & 8) !== 0;
       if (position !== status.position) {
         status.position = position;
         if (!bar.classList.contains('hidden-bar')) updateBar();
@@ -439,6 +469,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       p.largestGapMs = largestGapMs;
       p.largestAudioDistance = largestAudioDistance < 0 ? null : largestAudioDistance;
     },
+    moonlarkAudioRunning: function () { return audio !== null && audio.context.state === 'running'; },
     moonlarkAudioStart: function () { if (audio) audio.active = true; },
     moonlarkAudioStop: function () { if (audio) audio.active = false; },
     print: function (text) { console.log(text); },
@@ -477,6 +508,9 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       status.seekMs = null;
       fitCanvas();
       showBar(2500);
+      if (audio && audio.context.state !== 'running') {
+        notice('No sound output: the show runs on the wall clock, silent until the sound starts', 6000);
+      }
       return module.ccall('moonlark_play', 'number', ['string', 'number', 'number', 'number'],
                           [startScene, muted || !audio ? 0 : 1, seekFrame, startPaused ? 1 : 0],
                           { async: true });
@@ -512,16 +546,41 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
 
   // --- keys and fullscreen ---------------------------------------------------------------------
+  // Escape in fullscreen: where the browser locks the key for the page
+  // (Chromium), it reaches the show and ends it, as in the window; where it
+  // cannot (Firefox has no keyboard lock), Escape only leaves fullscreen,
+  // and a second Escape or q ends the show.
+  let escapeLocked = false;
+  let fullscreenLeftAt = -Infinity;  // when the browser last left fullscreen, ms
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().then(function () {
-        // In fullscreen the browser would take Escape for itself; with the
-        // key locked it reaches the show (holding it leaves fullscreen).
-        if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(function () {});
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          navigator.keyboard.lock(['Escape']).then(function () {
+            escapeLocked = document.fullscreenElement !== null;
+          }, function () {});
+        }
       }, function () {});
     }
+  }
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement) return;
+    escapeLocked = false;
+    fullscreenLeftAt = performance.now();
+  });
+  // The Escape that leaves an unlocked fullscreen is the browser's: the
+  // page leaves fullscreen itself if the key reaches it, and a key that
+  // arrives just after the browser left fullscreen on it is not taken as a
+  // second press.
+  function escapeLeavesFullscreen(event) {
+    if (event.key !== 'Escape' || escapeLocked) return false;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+      return true;
+    }
+    return !event.repeat && performance.now() - fullscreenLeftAt < 150;
   }
   fullscreenButton.addEventListener('click', function (event) {
     event.stopPropagation();
@@ -544,6 +603,10 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
+      return;
+    }
+    if (escapeLeavesFullscreen(event)) {
+      event.preventDefault();
       return;
     }
     if (status.state === 'running' && !offline) {

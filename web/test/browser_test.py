@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""End-to-end test of the browser build in a headless Chromium.
+"""End-to-end test of the browser build in a headless Chromium or Firefox.
 
-usage: browser_test.py DIST_DIR MOONLARK_EXE WORK_DIR
+usage: browser_test.py [--browser chromium|firefox] DIST_DIR MOONLARK_EXE WORK_DIR
 
-Serves DIST_DIR on 127.0.0.1, starts chromedriver (which starts Chromium) in
-a process group of its own, and checks:
+Serves DIST_DIR on 127.0.0.1, starts chromedriver (which starts Chromium), or
+Firefox ESR driven through its Marionette protocol (marionette.py), in a
+process group of its own, and checks:
   - the page's size (moonlark.wasm + moonlark.js gzipped) is under 1.5 MB;
   - the start screen, the start, frames and the clock, and Escape back to the
     start screen, muted and with sound;
@@ -26,6 +27,8 @@ a process group of its own, and checks:
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
+  - the sound-less start and resume, and Escape in a fullscreen without
+    keyboard lock (sound_checks.py);
   - an unknown scene is reported on the page;
   - no page logs an error to the console.
 The browser's process group is ended by its id when the test ends.
@@ -52,6 +55,7 @@ import urllib.request
 import zlib
 
 import pacing_checks
+import sound_checks
 import viewer_checks
 
 GZIP_LIMIT = 1_500_000
@@ -247,6 +251,12 @@ class WebDriver:
             {'type': 'keyDown', 'value': key}, {'type': 'pause', 'duration': 100},
             {'type': 'keyUp', 'value': key}]}]})
 
+    def element(self, css):
+        return self.s('POST', '/element', {'using': 'css selector', 'value': css})
+
+    def actions(self, actions):
+        self.s('POST', '/actions', {'actions': actions})
+
     def chord(self, modifier, key):
         self.s('POST', '/actions', {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': [
             {'type': 'keyDown', 'value': modifier}, {'type': 'keyDown', 'value': key},
@@ -356,8 +366,13 @@ def test_live(driver, url, sound):
     check(35 <= rate <= 90, page + ': the clock runs at about 70 Hz (%.1f ticks/s)' % rate)
     if sound and not second['music']:
         print('note ' + page + ': the page has no music module built in; sound is not checked')
+    elif sound and second['audioState'] != 'running' and not EXPECT_SOUND_OUTPUT:
+        # No sound output here (Firefox without one): the show runs on the
+        # wall clock and says so.
+        check(second['audioClock'] and second['bridging'] and 'No sound output' in second['notice'],
+              page + ': no sound output; the show runs on the wall clock and says so (%r)' % second['notice'])
     elif sound:
-        check(second['audioClock'] and second['audioBuffers'] > 10,
+        check(second['audioClock'] and second['audioBuffers'] > 10 and not second['bridging'],
               page + ': music plays and the clock follows it (%d buffers)' % second['audioBuffers'])
     else:
         check(not second['audioClock'] and second['audioBuffers'] == 0, page + ': muted, no audio')
@@ -581,13 +596,17 @@ def test_sound_pause(driver, base, exe, work_dir):
     page = '?t=0:40'
     start_page(driver, base + page, page)
     driver.wait_for('const m = window.moonlark; return m.state === "running" && m.position > 2820 && '
-                    'm.audioBuffers > 10', 30, page + ' plays')
+                    '(m.audioBuffers > 10 || m.bridging)', 30, page + ' plays')
     status = driver.js(STATUS)
     if not status['music']:
         print('note ' + page + ': the page has no music module built in; sound is not checked')
         return
-    check(status['audioClock'] and status['audioState'] == 'running',
-          page + ': music plays through the worklet and the clock follows it')
+    output = status['audioState'] == 'running' or EXPECT_SOUND_OUTPUT
+    if output:
+        check(status['audioClock'] and status['audioState'] == 'running',
+              page + ': music plays through the worklet and the clock follows it')
+    else:
+        print('note %s: no sound output in this browser here; pause and resume run on the wall clock' % page)
     driver.key(SPACE)
     status = driver.wait_for('const m = window.moonlark; return m.paused && m.audioState === "suspended" '
                              '? m : null', 10, page + ' paused')
@@ -598,14 +617,22 @@ def test_sound_pause(driver, base, exe, work_dir):
     cpu = browser_cpu(driver, 3.0)
     print('note %s: the browser uses %.1f%% of a core while paused' % (page, 100 * cpu))
     check(driver.js('return window.moonlark.audioState;') == 'suspended',
-          page + ': the AudioContext stays suspended while paused')
+          page + ': the AudioContext %s suspended while paused' % ('stays' if output else 'is'))
     driver.key(RIGHT)
     wait_paused_at(driver, status['position'] + 350, page + ' Right while paused')
     same_as_native(driver, native, status['position'] + 350, page + ' paused, then Right')
-    driver.key(SPACE)
-    driver.wait_for('const m = window.moonlark; return !m.paused && m.audioState === "running" && '
-                    'm.position > %d' % (status['position'] + 360), 10, page + ' resumes')
-    check(True, page + ': Space resumes, the sound runs and the clock moves on')
+    resumed = sound_checks.resume_ms(driver, SPACE, status['position'] + 350)
+    check(resumed is not None and resumed <= 100,
+          page + ': Space resumes and the next frame shows within 100 ms (%s ms)' %
+          (None if resumed is None else '%.0f' % resumed))
+    if output:
+        driver.wait_for('const m = window.moonlark; return !m.paused && m.audioState === "running" && '
+                        '!m.bridging && m.position > %d' % (status['position'] + 360), 10, page + ' resumes')
+        check(True, page + ': the sound runs and the clock follows it again')
+    else:
+        driver.wait_for('const m = window.moonlark; return !m.paused && m.position > %d' %
+                        (status['position'] + 360), 10, page + ' resumes')
+        check(True, page + ': the clock moves on without a sound output')
     driver.key('\uE00C')
     driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
     cpu = browser_cpu(driver, 3.0)
@@ -659,16 +686,31 @@ def test_long_parameters(driver, base):
     check(driver.js(STATUS)['state'] == 'ready', '?t= of 64 characters (1 s) is read as a time')
 
 
+# Chromium's headless sound output always runs; Firefox's runs only where the
+# machine has a sound output, and the checks take either case.
+EXPECT_SOUND_OUTPUT = True
+
+
 def main():
-    if len(sys.argv) != 4:
+    global EXPECT_SOUND_OUTPUT
+    args = sys.argv[1:]
+    browser = 'chromium'
+    if args[:1] == ['--browser'] and len(args) > 1:
+        browser, args = args[1], args[2:]
+    if len(args) != 3 or browser not in ('chromium', 'firefox'):
         print(__doc__)
         return 2
-    dist, exe, work_dir = (os.path.abspath(a) for a in sys.argv[1:])
+    dist, exe, work_dir = (os.path.abspath(a) for a in args)
     os.makedirs(work_dir, exist_ok=True)
     test_size(dist)
     server = serve(dist)
     base = 'http://127.0.0.1:%d/' % server.server_address[1]
-    driver = WebDriver(work_dir)
+    if browser == 'firefox':
+        import marionette
+        EXPECT_SOUND_OUTPUT = False
+        driver = marionette.Marionette(work_dir)
+    else:
+        driver = WebDriver(work_dir)
     try:
         test_live(driver, base + '?mute', sound=False)
         ticks = test_live(driver, base + '?start=warp_scene', sound=True)
@@ -680,6 +722,7 @@ def main():
         viewer_checks.run(sys.modules[__name__], driver, base)
         pacing_checks.run(sys.modules[__name__], driver, base)
         test_sound_pause(driver, base, exe, work_dir)
+        sound_checks.run(sys.modules[__name__], driver, base)
         test_offline_frames(driver, base, exe, work_dir)
     finally:
         driver.quit()
@@ -687,7 +730,7 @@ def main():
     if failures:
         print('%d check(s) failed' % len(failures))
         return 1
-    print('all browser checks passed')
+    print('all browser checks passed (%s)' % browser)
     return 0
 
 

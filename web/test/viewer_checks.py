@@ -93,12 +93,12 @@ def test_drag_to_end(t, driver, base):
     t.start_page(driver, base + page, page)
     driver.wait_for("const m = window.moonlark; return m.state === 'running' && m.position > 9110", 30, page)
     driver.key('o')  # the bar shows
-    element = driver.s('POST', '/element', {'using': 'css selector', 'value': '#scrubber'})
+    element = driver.element('#scrubber')
     width = driver.js("return document.getElementById('scrubber').getBoundingClientRect().width;")
     mouse = {'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'}}
-    driver.s('POST', '/actions', {'actions': [dict(mouse, actions=[
+    driver.actions([dict(mouse, actions=[
         {'type': 'pointerMove', 'origin': element, 'x': int(width // 2) - 1, 'y': 0},
-        {'type': 'pointerDown', 'button': 0}])]})
+        {'type': 'pointerDown', 'button': 0}])])
     held = driver.wait_for("const m = window.moonlark; return m.position === 9446 ? m : null", 10,
                            page + ' drag to the end')
     time.sleep(1.5)
@@ -106,7 +106,7 @@ def test_drag_to_end(t, driver, base):
     t.check(status['state'] == 'running' and status['position'] == 9446,
           page + ': held at the end of the scrubber, the show stays open on its last frame (%s, %d)' %
           (status['state'], status['position']))
-    driver.s('POST', '/actions', {'actions': [dict(mouse, actions=[{'type': 'pointerUp', 'button': 0}])]})
+    driver.actions([dict(mouse, actions=[{'type': 'pointerUp', 'button': 0}])])
     ended = driver.wait_for("return window.moonlark.state === 'ended' ? window.moonlark : null", 10,
                             page + ' ends once released')
     t.check(ended['exitCode'] == 0 and held is not None, page + ': released, the show ends as it does')

@@ -36,6 +36,8 @@ EM_JS(void, page_audio_push, (const int16_t* samples, int32_t frames), {
 
 EM_JS(double, page_audio_position, (), { return Module["moonlarkAudioPosition"](); });
 
+EM_JS(int32_t, page_audio_running, (), { return Module["moonlarkAudioRunning"]() ? 1 : 0; });
+
 EM_JS(void, page_audio_start, (), { Module["moonlarkAudioStart"](); });
 
 EM_JS(void, page_audio_stop, (), { Module["moonlarkAudioStop"](); });

@@ -24,13 +24,18 @@ double page_now_ms();
 void page_audio_restart();
 void page_audio_push(const int16_t* samples, int32_t frames);
 double page_audio_position();
+// 1 once the page's sound output runs (its AudioContext is running), 0 while
+// it has not started or resumed yet (Firefox without a sound output never
+// gets there).
+int32_t page_audio_running();
 // Starts and stops the page's sound output.
 void page_audio_start();
 void page_audio_stop();
 // Reports progress to the page: frames presented, the show's ticks (-1: the
 // clock is not running), the position shown (a frame of a whole show, -1
 // before the first), and flags: 1 the clock follows the audio, 2 music
-// plays, 4 paused.
+// plays, 4 paused, 8 the clock runs on the wall clock until the sound
+// output runs (a bridge).
 void page_note_state(int32_t frames, int32_t ticks, int32_t position, int32_t flags);
 // The pacing figures: refreshes while playing, those that showed a tick
 // again or stepped over one, the largest gap between refreshes (ms), and the

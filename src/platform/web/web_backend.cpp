@@ -22,6 +22,11 @@ constexpr double kAudioGraceMs = 1000.0;
 // volume is heard with its picture.
 constexpr int64_t kLeadFrames = XmPlayer::kSampleRate * 12 / 100;
 constexpr int kChunkFrames = 2048;
+// Once the sound output runs after a bridge, the picture runs at this share
+// of real time until the sound's position reaches it: the sound starts a few
+// milliseconds behind (the output's start-up), and at 90 % speed the picture
+// waits for it over a fraction of a second instead of standing still.
+constexpr double kCatchUpRate = 0.9;
 // A paused show looks at the viewer's controls at least this often.
 constexpr double kPausedWaitMs = 500.0;
 
@@ -72,10 +77,13 @@ bool WebBackend::follow_audio() {
     audio_reported_ = true;
     pacer_.restart(now_ms / 1000.0, 0.0);
   }
-  // The clock never runs ahead of the music that has been rendered.
-  heard = std::min(heard, static_cast<double>(rendered_));
-  pacer_.note_audio(now_ms / 1000.0, heard / XmPlayer::kSampleRate * kTicksPerSecond);
+  pacer_.note_audio(now_ms / 1000.0, heard_ticks(heard));
   return true;
+}
+
+double WebBackend::heard_ticks(double heard_frames) const {
+  // The clock never runs ahead of the music that has been rendered.
+  return std::min(heard_frames, static_cast<double>(rendered_)) / XmPlayer::kSampleRate * kTicksPerSecond;
 }
 
 std::optional<double> WebBackend::heard_at(double t) {
@@ -86,13 +94,63 @@ std::optional<double> WebBackend::heard_at(double t) {
   return heard / XmPlayer::kSampleRate * kTicksPerSecond + (t - now) * kTicksPerSecond;
 }
 
+void WebBackend::start_bridge(double ticks) {
+  bridging_ = audio_clock_ && !page_audio_running();
+  handed_over_ = false;
+  bridge_base_ = ticks;
+  bridge_origin_ = page_now_ms() / 1000.0;
+  bridge_rate_ = 1.0;
+}
+
+double WebBackend::bridged_at(double t) const {
+  return bridge_base_ + (t - bridge_origin_) * kTicksPerSecond * bridge_rate_;
+}
+
+void WebBackend::move_bridge(double now) {
+  if (!handed_over_) {
+    if (!page_audio_running()) return;
+    // The output runs: the music restarts at the frame shown, and the clock
+    // counts on from the periods fired, the bridge from 0 at rate 1 until
+    // the new stream's first sample is heard.
+    handed_over_ = true;
+    if (playing_) player_.seek(music_frame_of(std::max<int64_t>(0, position_)));
+    page_audio_restart();
+    rendered_ = 0;
+    periods_origin_ = periods_fired_;
+    bridge_base_ = 0;
+    bridge_origin_ = now;
+    return;
+  }
+  const double heard = page_audio_position();
+  if (heard <= 0) return;  // the new stream's first sample is on its way
+  if (bridge_rate_ == 1.0) {
+    bridge_base_ = bridged_at(now);
+    bridge_origin_ = now;
+    bridge_rate_ = kCatchUpRate;
+  }
+  const double ticks = heard_ticks(heard);
+  if (ticks >= bridged_at(now)) {
+    // The sound has caught up: the pacing clock follows it from here.
+    bridging_ = false;
+    audio_reported_ = true;
+    pacer_.restart(now, ticks);
+    pacer_.note_audio(now, ticks);
+  }
+}
+
 void WebBackend::advance_clock() {
   if (!timer_ || held_ || paused_) return;
-  if (!follow_audio()) return;
-  int64_t tick = pacer_.tick_to_draw(page_now_ms() / 1000.0);
-  if (audio_clock_)
-    tick = std::min(tick, static_cast<int64_t>(std::floor(static_cast<double>(rendered_) /
-                                                          XmPlayer::kSampleRate * kTicksPerSecond)));
+  const double now = page_now_ms() / 1000.0;
+  if (bridging_) move_bridge(now);
+  int64_t tick;
+  if (bridging_) {
+    tick = static_cast<int64_t>(std::floor(bridged_at(pacer_.presentation(now))));
+  } else {
+    if (!follow_audio()) return;
+    tick = pacer_.tick_to_draw(now);
+    if (audio_clock_)
+      tick = std::min(tick, static_cast<int64_t>(std::floor(heard_ticks(static_cast<double>(rendered_)))));
+  }
   const int64_t due = periods_origin_ + tick;
   while (periods_fired_ < due && timer_) {
     timer_();
@@ -111,6 +169,7 @@ void WebBackend::restart_clock() {
     page_audio_restart();
     rendered_ = 0;
   }
+  start_bridge(0.0);
 }
 
 bool WebBackend::in_retrace() {
@@ -159,8 +218,12 @@ void WebBackend::set_paused(bool paused) {
     // moved its origin there), the pause skipped; the sound stood still
     // with the page's suspended context. A clock still waiting for its
     // first report waits afresh.
-    pacer_.restart(now / 1000.0, static_cast<double>(periods_fired_ - periods_origin_));
+    const double shown = static_cast<double>(periods_fired_ - periods_origin_);
+    pacer_.restart(now / 1000.0, shown);
     waiting_since_ += now - paused_at_;
+    // The sound resumes in its own time (over a second in Firefox): the
+    // picture goes on at once, on the bridge.
+    if (audio_clock_ && (bridging_ || !page_audio_running())) start_bridge(shown);
   }
   noted_pause_ = position();
   page_note_paused(paused ? 1 : 0, static_cast<int32_t>(noted_pause_));
@@ -184,7 +247,8 @@ void WebBackend::resume_clock(int64_t frame) {
 void WebBackend::note_state() {
   int32_t shown_ticks = timer_ && clock_attached() ? clock_ticks() : -1;
   page_note_state(frames_presented_, shown_ticks, static_cast<int32_t>(position()),
-                  (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0) | (paused_ ? 4 : 0));
+                  (audio_clock_ ? 1 : 0) | (playing_ ? 2 : 0) | (paused_ ? 4 : 0) |
+                      (audio_clock_ && bridging_ ? 8 : 0));
 }
 
 void WebBackend::frame_complete() {

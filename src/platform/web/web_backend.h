@@ -68,6 +68,9 @@ class WebBackend : public Backend {
   // The sound's position (ticks since the clock's origin) at `t` seconds,
   // when the clock follows it and it has been reported.
   std::optional<double> heard_at(double t);
+  // Frames of the stream heard, as ticks since the origin, never past the
+  // music rendered.
+  double heard_ticks(double heard_frames) const;
   // Fires the timer routine once for every period that has passed, unless
   // the clock is held or paused.
   void advance_clock();
@@ -76,6 +79,18 @@ class WebBackend : public Backend {
   // The clock counts on from now: periods from the ones fired, show time
   // from 0 (the wall clock from now, the audio from a new stream's start).
   void restart_clock();
+  // The bridge: while the page's sound output has not started (or resumed
+  // from a pause) the clock runs on the wall clock from `ticks`, so the
+  // picture moves at once; once the output runs, the music restarts at the
+  // frame shown and the clock runs a little slow until the sound's position
+  // reaches it, then the pacing clock follows the sound again.
+  void start_bridge(double ticks);
+  // The bridge's reading at `t` seconds, in ticks since the origin.
+  double bridged_at(double t) const;
+  // Moves the bridge on at `now` (seconds): the hand-over once the output
+  // runs, its slowing once the new stream is heard, its end once the sound
+  // reaches it.
+  void move_bridge(double now);
   void note_state();
 
   bool sound_;
@@ -94,6 +109,11 @@ class WebBackend : public Backend {
   bool audio_reported_ = false;  // the stream's position has been reported since the origin
   RefreshPacer pacer_;           // the clock's reading and the figures, in ticks since the origin
   int64_t rendered_ = 0;         // stereo frames pushed into the page's stream
+  bool bridging_ = false;        // the clock runs on the bridge (start_bridge)
+  bool handed_over_ = false;     // the output runs and the music restarted for it
+  double bridge_base_ = 0;       // the bridge's ticks since the origin at bridge_origin_
+  double bridge_origin_ = 0;     // performance.now() at the bridge's start (or its slowing), s
+  double bridge_rate_ = 1.0;     // share of the show's rate the bridge runs at
 
   // The viewer's controls.
   bool paused_ = false;
