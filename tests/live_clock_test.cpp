@@ -272,7 +272,9 @@ TEST(LiveClock, EachFrameComesWithANewTick) {
       EXPECT_GT(frames, 20);
       EXPECT_EQ(repeats, 0);
       // A late wake-up of a loaded machine may step over a tick; not one in ten.
-      if (c.every_tick) EXPECT_LT(skips, frames / 10);
+      if (c.every_tick) {
+        EXPECT_LT(skips, frames / 10);
+      }
     }
   }
 }

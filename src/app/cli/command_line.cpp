@@ -145,6 +145,10 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
   app.add_flag("--unthrottled", cl->show.live.unthrottled,
                "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
+  app.add_flag("--blend", cl->show.live.blend,
+               "On a display whose refresh rate is no multiple of 70 Hz, show at each refresh the two "
+               "frames around its time mixed by their weights: soft, even motion a frame behind, for "
+               "those who prefer it to judder; frames, record and screenshots never blend (default: off)");
   app.add_flag("--stats", cl->show.live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");

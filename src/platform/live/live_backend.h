@@ -38,6 +38,7 @@ struct LiveOptions {
   ScaleFilter filter = ScaleFilter::kSharp;
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
+  bool blend = false;        // mix the two frames around each refresh's time (--blend)
   bool paused = false;       // start paused on the first frame
   std::string screenshot_dir;  // where s and F12 write (made if missing); empty: the default folder
   // The default folder, found when the first screenshot is saved; empty with
@@ -173,6 +174,7 @@ class LiveBackend : public Backend {
   // this window's own (64 KB each, so not on the stack).
   std::unique_ptr<FrameImage> frame_ = std::make_unique<FrameImage>();
   std::unique_ptr<FrameImage> shown_ = std::make_unique<FrameImage>();
+  std::unique_ptr<FrameImage> spare_ = std::make_unique<FrameImage>();
   std::unique_ptr<FrameImage> shot_ = std::make_unique<FrameImage>();
   uint64_t frame_seen_ = 0;
   uint64_t shot_seen_ = 0;
@@ -190,6 +192,16 @@ class LiveBackend : public Backend {
   PacingRecorder pacing_;
   uint64_t pacing_run_ = 0;
   double refresh_period_ = 0;  // seconds, from the display's mode (0: not known)
+  double refresh_period();     // the display's, found once (after a mode change, again)
+  // --blend at this presentation: whether the two frames are mixed, the
+  // newest one's weight, and how often a refresh without a new frame is
+  // drawn again.
+  struct Blending {
+    bool on = false;
+    double weight = 1.0;
+    Clock::duration every{};
+  };
+  Blending blending_now(const FrameClock& latest, const FrameClock& before, Clock::time_point last_present);
   Clock::time_point run_start_;
   double run_seconds_ = 0;
   double cpu_seconds_ = 0;

@@ -49,6 +49,8 @@ class LiveClock {
   void resume();
   bool held() const { return held_; }
   int64_t ticks_fired() const { return ticks_fired_.load(); }
+  // When the latest tick fired (the start, before the first).
+  Clock::time_point last_fire_time() const { return epoch_ + Clock::duration(last_fire_.load()); }
   // Counts the starts and resumes: ticks fired in one run are counted from
   // zero, so figures compare ticks of the same run only.
   uint64_t run() const { return run_.load(); }

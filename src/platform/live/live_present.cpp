@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <thread>
 
 #include "platform/process.h"
+#include "viewer/frame_blend.h"
 
 namespace {
 
@@ -65,7 +67,11 @@ int LiveBackend::run(const std::function<int()>& demo) {
     SDL_TLSCleanup();
     demo_done_.store(true);
   });
-  FrameImage& frame = *frame_;
+  // The newest frame taken and the one before it (blending mixes the two):
+  // a frame is taken into the spare and the two swap, so nothing is copied.
+  FrameImage* latest = frame_.get();
+  FrameImage* before = spare_.get();
+  FrameClock latest_clock, before_clock;
   FrameImage& shown = *shown_;
   Clock::time_point last_present = Clock::now();
   bool shown_valid = false;
@@ -82,15 +88,24 @@ int LiveBackend::run(const std::function<int()>& demo) {
     }
     int64_t position = -1;
     FrameClock frame_clock;
-    if (mailbox_.take_if_newer(&frame, &frame_seen_, &position, &frame_clock)) {
+    const bool taken = mailbox_.take_if_newer(before, &frame_seen_, &position, &frame_clock);
+    if (taken) {
+      std::swap(latest, before);
+      before_clock = latest_clock;
+      latest_clock = frame_clock;
+    }
+    const Blending blending = blending_now(latest_clock, before_clock, last_present);
+    if (taken) {
+      const FrameImage& frame = *latest;
       if (position >= 0) shown_position_ = position;
       const OverlayView overlay = overlay_now();
       const bool with_overlay = overlay.opacity > 0;
       // A frame the same as the one on screen (a card held, a still palette)
       // is not drawn again: the window already shows it.
       bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0;
-      if (!same || redraw_needed_ || with_overlay || overlay_was_shown) {
-        presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr);  // waits for vsync
+      if (!same || redraw_needed_ || with_overlay || overlay_was_shown || blending.on) {
+        presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr,  // waits for vsync
+                           blending.on ? before : nullptr, blending.weight);
         shown_overlay_key = overlay_key(overlay);
         shown = frame;
         shown_valid = true;
@@ -109,6 +124,12 @@ int LiveBackend::run(const std::function<int()>& demo) {
       }
       last_present = now;
       ++frames_presented_;
+    } else if (blending.on && shown_valid && Clock::now() - last_present >= blending.every) {
+      // Blending: a refresh without a new frame still moves the mix on.
+      const OverlayView overlay = overlay_now();
+      presenter_.present(*latest, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr, before,
+                         blending.weight);
+      last_present = Clock::now();
     } else if (shown_valid && (redraw_needed_ || overlay_was_shown)) {
       // The window was exposed or resized, or the overlay changes over a
       // frame that holds (paused, or a card held). An overlay that shows the
@@ -140,7 +161,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   return exit_code;
 }
 
-void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point presented) {
+double LiveBackend::refresh_period() {
   if (refresh_period_ <= 0) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
@@ -148,6 +169,33 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
                           ? 1.0 / mode.refresh_rate
                           : 1.0 / 60;
   }
+  return refresh_period_;
+}
+
+LiveBackend::Blending LiveBackend::blending_now(const FrameClock& latest, const FrameClock& before,
+                                                Clock::time_point last_present) {
+  Blending b;
+  // Only while playing, on a display that is no multiple of 70 Hz, and
+  // between two frames of consecutive ticks of one run of the clock (not
+  // across a seek or a pause).
+  if (!options_.blend || viewer_.holding() || clock_.held() || !blending_helps(1.0 / refresh_period())) return b;
+  if (latest.tick < 1 || latest.run != before.run || before.tick != latest.tick - 1) return b;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(refresh_period()));
+  b.every = period * 3 / 4;
+  // The refresh this presentation goes up at: one period after the last
+  // (a present waits for the refresh and returns just after it), or now.
+  const Clock::time_point seen = std::max(Clock::now(), last_present + period);
+  // A frame still being drawn for the tick that fired last: the newest
+  // frame shows whole.
+  b.weight = clock_.run() == latest.run && clock_.ticks_fired() == latest.tick
+                 ? blend_weight(std::chrono::duration<double>(seen - clock_.last_fire_time()).count())
+                 : 1.0;
+  b.on = b.weight < 1.0;
+  return b;
+}
+
+void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point presented) {
+  refresh_period();
   // A held clock (paused, a seek on its way) is no pacing; a new run of the
   // clock (a seek, a resume) starts the figures' comparison afresh.
   if (clock.tick < 0 || viewer_.holding()) {
@@ -163,7 +211,7 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
   // The sound's position in the same run: ticks played since the clock's
   // start or resume, as the ticks fired count.
   if (audio_.clock_running() && clock_.run() == clock.run) heard = audio_.played_ticks(presented) + 0.5;
-  pacing_.refresh(t, clock.tick, heard, refresh_period_);
+  pacing_.refresh(t, clock.tick, heard, refresh_period_);  // set by refresh_period() above
 }
 
 void LiveBackend::print_stats() const {
