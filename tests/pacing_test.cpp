@@ -302,7 +302,9 @@ TEST(Pacing, ADeviceAtAnotherRateIsFollowed) {
     EXPECT_LE(soon.largest_distance, 1.0);
     EXPECT_LE(soon.largest_step, 2);
     // 70 ticks at 4 % fast on 60 Hz: a double step every 4 refreshes at best.
-    if (c.drift <= 0.01) EXPECT_GE(soon.closest_skips, 5);
+    if (c.drift <= 0.01) {
+      EXPECT_GE(soon.closest_skips, 5);
+    }
   }
 }
 
@@ -380,6 +382,7 @@ TEST(Pacing, TheFiguresCountWhatTheViewerSaw) {
   EXPECT_EQ(f.skips, 1);
   EXPECT_NEAR(f.largest_gap_ms, 17.0, 1e-6);  // not the 50 ms across the seek
   EXPECT_NEAR(f.largest_audio_distance, 1.0, 1e-9);
+  EXPECT_TRUE(f.audio_compared);
 
   // Seen only when a new frame goes up: the refreshes between, at the
   // display's period, showed the tick before again.
@@ -392,4 +395,5 @@ TEST(Pacing, TheFiguresCountWhatTheViewerSaw) {
   EXPECT_EQ(window.figures().refreshes, 5);
   EXPECT_EQ(window.figures().repeats, 1);
   EXPECT_EQ(window.figures().skips, 1);
+  EXPECT_FALSE(window.figures().audio_compared);  // no sound: no distance to speak of
 }

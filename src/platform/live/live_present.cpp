@@ -235,7 +235,7 @@ void LiveBackend::print_stats() const {
                "largest gap between refreshes: %.1f ms\n",
                static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
                static_cast<long long>(p.skips), p.largest_gap_ms);
-  if (audio_.device_open())
+  if (audio_.device_open() && p.audio_compared)
     std::fprintf(stderr, "largest distance of the tick shown from the sound: %.2f ticks\n",
                  p.largest_audio_distance);
   if (audio_.device_open())

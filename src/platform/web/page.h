@@ -39,7 +39,8 @@ void page_audio_stop();
 void page_note_state(int32_t frames, int32_t ticks, int32_t position, int32_t flags);
 // The pacing figures: refreshes while playing, those that showed a tick
 // again or stepped over one, the largest gap between refreshes (ms), and the
-// largest distance of the tick shown from the sound (ticks; -1: no sound).
+// largest distance of the tick shown from the sound (ticks; -1: no sound heard
+// yet to compare with).
 void page_note_pacing(int32_t refreshes, int32_t repeats, int32_t skips, double largest_gap_ms,
                       double largest_audio_distance);
 // The viewer paused (1) or resumed (0) at `position`: the page suspends or

@@ -266,7 +266,7 @@ void WebBackend::frame_complete() {
   const PacingFigures& f = pacer_.figures();
   page_note_pacing(static_cast<int32_t>(f.refreshes), static_cast<int32_t>(f.repeats),
                    static_cast<int32_t>(f.skips), f.largest_gap_ms,
-                   audio_clock_ ? f.largest_audio_distance : -1.0);
+                   f.audio_compared ? f.largest_audio_distance : -1.0);
   note_state();
   pacer_.refresh_began(page_wait_animation_frame() / 1000.0);
   // The page's address names the paused frame (also after a frame step).
