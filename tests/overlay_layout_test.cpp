@@ -4,6 +4,7 @@
 // there in full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,43 @@ TEST(OverlayLayout, ALineThatHasRoomKeepsTheFieldsTogetherAtTheBottom) {
   EXPECT_EQ(l.texts[0].box.x, l.margin);
   EXPECT_LT(l.texts[0].box.x + l.texts[0].box.w, l.texts[1].box.x);
   EXPECT_EQ(l.glyph_scale, 2);
+}
+
+// The view's caption takes its place among the fields; the key list sits
+// at the top left, above the panel, never over a field, each line lettered
+// whole or cut to the window's width.
+TEST(OverlayLayout, TheViewCaptionAndTheKeyListFitBesideTheOtherFields) {
+  OverlayView v = busiest_overlay();
+  v.view.forms = {"grid - patch warp", "grid"};
+  v.keys = {"Space, p        pause or play", "i, I            the next or previous \"how it's made\" view",
+            "?, h            these keys", "q, Escape       quit"};
+  const int sizes[][2] = {{320, 240}, {960, 720}, {1920, 1080}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    const std::string at = std::to_string(w) + "x" + std::to_string(h) + " ";
+    const OverlayLayout l = layout_overlay(w, h, v);
+    ASSERT_FALSE(l.key_texts.empty()) << at;
+    for (const OverlayText& k : l.key_texts) {
+      EXPECT_GE(k.box.x, 0) << at << k.text;
+      EXPECT_LE(k.box.x + k.box.w, w) << at << k.text;
+      EXPECT_LE(k.box.y + k.box.h, l.panel.y) << at << k.text << " is above the panel";
+      EXPECT_GE(k.box.y, l.keys_panel.y) << at << k.text;
+      EXPECT_LE(k.box.y + k.box.h, l.keys_panel.y + l.keys_panel.h) << at << k.text << " is on its box";
+      EXPECT_LE(k.box.x + k.box.w, l.keys_panel.x + l.keys_panel.w) << at << k.text;
+      for (const OverlayText& t : l.texts) EXPECT_FALSE(overlap(k.box, t.box)) << at << k.text << " over " << t.text;
+      const bool whole = std::find(v.keys.begin(), v.keys.end(), k.text) != v.keys.end();
+      const bool cut = k.text.size() >= 3 && k.text.compare(k.text.size() - 3, 3, "...") == 0;
+      EXPECT_TRUE(whole || cut) << at << k.text;
+    }
+    if (w >= 960) {
+      EXPECT_EQ(l.key_texts.size(), v.keys.size()) << at << "every key has room";
+      bool caption = false;
+      for (const OverlayText& t : l.texts) caption |= t.text == v.view.forms[0];
+      EXPECT_TRUE(caption) << at << "the caption in full";
+    }
+  }
+  v.keys.clear();
+  EXPECT_TRUE(layout_overlay(960, 720, v).key_texts.empty()) << "no key list unless asked for";
 }
 
 }  // namespace

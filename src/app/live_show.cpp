@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/live_views.h"
 #include "app/show_runner.h"
 
 int play_live_show(LiveShowOptions options) {
@@ -20,6 +21,7 @@ int play_live_show(LiveShowOptions options) {
   }
   if (auto code = run_sound_setup(backend, options.sound_setup, &sound_choice)) return *code;
   backend.set_data_dirs(data_search_path(options.data_dir));
+  attach_scene_views(backend);
   int code = backend.run([&] {
     int show_code;
     // The first pass starts where --start says; every later one plays the

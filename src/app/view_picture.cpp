@@ -11,9 +11,13 @@
 
 namespace {
 
+ViewFrame view_frame_of(const uint8_t* screen, const Dac& dac, int32_t ticks, uint8_t (&palette)[768]) {
+  for (int i = 0; i < 768; ++i) palette[i] = dac_to_rgb8(dac.colours[static_cast<size_t>(i)]);
+  return {screen, palette, ticks};
+}
+
 ViewFrame view_frame_of(const OfflineFrame& frame, uint8_t (&palette)[768]) {
-  for (int i = 0; i < 768; ++i) palette[i] = dac_to_rgb8(frame.dac->colours[static_cast<size_t>(i)]);
-  return {frame.screen, palette, frame.ticks};
+  return view_frame_of(frame.screen, *frame.dac, frame.ticks, palette);
 }
 
 }  // namespace
@@ -32,10 +36,15 @@ void draw_view_or_plain_picture(const OfflineFrame& frame, const std::string& na
 
 bool draw_view_picture(const OfflineFrame& frame, const std::string& name, int width, int height,
                        std::vector<uint8_t>* rgb) {
-  const SceneView* view = find_view(frame.step, name.c_str());
+  return draw_step_view_picture(frame.step, frame.screen, *frame.dac, frame.ticks, name, width, height, rgb);
+}
+
+bool draw_step_view_picture(const char* step, const uint8_t* screen, const Dac& dac, int32_t ticks,
+                            const std::string& name, int width, int height, std::vector<uint8_t>* rgb) {
+  const SceneView* view = find_view(step, name.c_str());
   if (view == nullptr) return false;
   uint8_t palette[768];
-  const ViewFrame input = view_frame_of(frame, palette);
+  const ViewFrame input = view_frame_of(screen, dac, ticks, palette);
   const int w = std::min(width, height * 4 / 3), h = std::min(height, width * 3 / 4);
   rgb->assign(static_cast<size_t>(width) * height * 3, 0);
   if (w == width && h == height) {

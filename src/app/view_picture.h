@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+struct Dac;
 struct OfflineFrame;
+
+// The view `name` of the scene drawn by timeline step `step`, from a frame
+// complete this moment (its indices and DAC), fitted as draw_view_picture
+// fits it. False, drawing nothing, when that scene has no such view.
+bool draw_step_view_picture(const char* step, const uint8_t* screen, const Dac& dac, int32_t ticks,
+                            const std::string& name, int width, int height, std::vector<uint8_t>* rgb);
 
 // Draws the view `name` of the frame's scene into `rgb` (width x height x 3
 // bytes, resized): the view fills the largest 4:3 rectangle, centred, black

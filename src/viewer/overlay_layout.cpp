@@ -43,6 +43,25 @@ OverlayLayout frame_of(int out_w, int out_h) {
   return l;
 }
 
+void place_keys(const std::vector<std::string>& keys, int width_cells, int line_h, int line_step,
+                OverlayLayout* l) {
+  if (keys.empty() || width_cells < 4) return;
+  const int s = l->glyph_scale;
+  int longest = 0;
+  for (int k = 0, y = 2 * l->margin; k < static_cast<int>(keys.size()); ++k, y += line_step) {
+    if (y + line_h > l->panel.y - l->margin) break;  // the rest does not fit above the panel
+    std::string text = keys[static_cast<size_t>(k)];
+    if (static_cast<int>(text.size()) > width_cells) text = text.substr(0, static_cast<size_t>(width_cells - 3)) + "...";
+    const int w = static_cast<int>(text.size()) * kCell * s;
+    longest = std::max(longest, w);
+    l->key_texts.push_back({text, {l->margin, y, w, line_h}});
+  }
+  if (l->key_texts.empty()) return;
+  const OverlayRect& last = l->key_texts.back().box;
+  l->keys_panel = {0, l->margin, std::min(longest + 2 * l->margin, 2 * l->margin + width_cells * kCell * s),
+                   last.y + last.h};  // a margin above the first line and below the last
+}
+
 }  // namespace
 
 OverlayLayout layout_overlay_bar(int out_w, int out_h) { return frame_of(out_w, out_h); }
@@ -62,8 +81,8 @@ OverlayLayout layout_overlay(int out_w, int out_h, const OverlayView& view) {
     const OverlayField* field;
     bool right;
   };
-  const Field order[] = {{&view.time, false}, {&view.state, true}, {&view.note, true},
-                         {&view.volume, true}, {&view.title, false}};
+  const Field order[] = {{&view.time, false}, {&view.state, true},  {&view.note, true},
+                         {&view.view, false}, {&view.volume, true}, {&view.title, false}};
   std::vector<Line> lines;
   for (const Field& f : order) {
     if (f.field->empty()) continue;
@@ -111,5 +130,6 @@ OverlayLayout layout_overlay(int out_w, int out_h, const OverlayView& view) {
     const int top = first_y - static_cast<int>(lines.size() - 1) * line_step - l.margin;
     l.panel = {0, top, out_w, out_h - top};
   }
+  place_keys(view.keys, width_cells, line_h, line_step, &l);
   return l;
 }

@@ -51,6 +51,8 @@ class Viewer {
   // The "how it's made" view to draw over the frame `shown`, "" for the
   // plain picture: the one chosen with i, where that frame's scene has it.
   std::string view_at(int64_t shown) const { return view_shown_at(chosen_view_, shown, outline_); }
+  // The view chosen with i, whether or not the scene shown has it ("" plain).
+  const std::string& chosen_view() const { return chosen_view_; }
   bool keys_shown() const { return keys_shown_; }
 
   // The overlay at now_ms with `shown` on screen; opacity 0 when hidden

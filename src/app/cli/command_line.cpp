@@ -93,7 +93,10 @@ std::string main_footer() {
          "  m                  mute or unmute\n"
          "  9, 0               volume down or up by 5 %, from 0 to 100 %\n"
          "  f, F11, Alt+Enter  fullscreen or back (so does a double-click on the picture)\n"
-         "  s, F12             save a screenshot (see --screenshot-dir)\n"
+         "  s, F12             save a screenshot (see --screenshot-dir); with a view shown, also NAME-view.png\n"
+         "  i, Shift+i         in the window: the next or previous \"how it's made\" view of the scene shown,\n"
+         "                     then the plain picture again (see frames --view)\n"
+         "  ?, h               show or hide the list of keys\n"
          "  q, Escape          end the show (so does closing the window)\n\n" +
          licence_text() + "\n";
 }

@@ -23,7 +23,8 @@ std::vector<unsigned char> upscale_4x3(const unsigned char* pixels, const Dac& d
 }
 
 std::vector<std::string> write_screenshot(const std::string& dir, const unsigned char* pixels,
-                                          const Dac& dac, std::time_t when, std::string* error) {
+                                          const Dac& dac, std::time_t when, std::string* error,
+                                          const ScreenshotPicture* seen) {
   char stamp[32];
   std::tm local{};
   local_time(when, &local);
@@ -31,6 +32,7 @@ std::vector<std::string> write_screenshot(const std::string& dir, const unsigned
   const std::vector<uint8_t> indexed = encode_indexed_png(pixels, dac);
   const std::vector<unsigned char> rgb = upscale_4x3(pixels, dac, 1280, 960);
   const std::vector<uint8_t> scaled = encode_rgb_png(rgb.data(), 1280, 960);
+  const std::vector<uint8_t> view = seen ? encode_rgb_png(seen->rgb, seen->width, seen->height) : std::vector<uint8_t>();
   // A screenshot never replaces a file: each name is taken only if it is
   // free when the file is renamed into place, so two shows saving in the
   // same second, or a file planted under the next name, get the next number.
@@ -46,7 +48,14 @@ std::vector<std::string> write_screenshot(const std::string& dir, const unsigned
       unlink((prefix + ".png").c_str());  // the pair goes under the next name
       continue;
     }
-    return {prefix + ".png", prefix + "-4x3.png"};
+    if (!seen) return {prefix + ".png", prefix + "-4x3.png"};
+    if (!write_output_file(prefix + "-view.png", view, Replace::kRefused, error, &taken)) {
+      if (!taken) return {prefix + ".png", prefix + "-4x3.png"};
+      unlink((prefix + ".png").c_str());  // the three go under the next name
+      unlink((prefix + "-4x3.png").c_str());
+      continue;
+    }
+    return {prefix + ".png", prefix + "-4x3.png", prefix + "-view.png"};
   }
   *error = "every name for " + dir + "/moonlark-" + stamp + " is taken";
   return {};

@@ -8,10 +8,24 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct FrameImage {
   uint8_t pixels[64000];
   uint8_t dac[768];
+};
+
+// A "how it's made" view drawn from a frame while its scene's state was
+// still that frame's: RGB, width * 3 bytes a row. Published beside its frame
+// only while a view is chosen; empty (no name) otherwise.
+struct ViewImage {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool empty() const { return name.empty(); }
+  void clear() { name.clear(); }
 };
 
 // Where a published frame stands on the clock: the ticks fired when it was
@@ -24,9 +38,14 @@ struct FrameClock {
 class FrameMailbox {
  public:
   // `position`: the frame's place in the show (-1: not known).
-  void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1, FrameClock clock = {}) {
+  // `view`, when given, is swapped in (its buffer comes back holding an
+  // older picture, to be drawn over): a view costs no copy under the lock.
+  void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1, FrameClock clock = {},
+               ViewImage* view = nullptr) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (view) std::swap(view_, *view);
+      else view_.clear();
       clock_ = clock;
       std::memcpy(latest_.pixels, pixels, sizeof latest_.pixels);
       std::memcpy(latest_.dac, dac, sizeof latest_.dac);
@@ -44,10 +63,16 @@ class FrameMailbox {
     return published_.wait_for(lock, limit, [&] { return clock_.run != run || clock_.tick >= tick; });
   }
   // Copies the newest frame if it is newer than `*seen`; returns whether it did.
-  bool take_if_newer(FrameImage* out, uint64_t* seen, int64_t* position = nullptr, FrameClock* clock = nullptr) {
+  // `view` receives the frame's view (swapped out; empty when it has none).
+  bool take_if_newer(FrameImage* out, uint64_t* seen, int64_t* position = nullptr, FrameClock* clock = nullptr,
+                     ViewImage* view = nullptr) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sequence_ == *seen) return false;
     *out = latest_;
+    if (view) {
+      std::swap(view_, *view);
+      view_.clear();
+    }
     *seen = sequence_;
     if (position) *position = position_;
     if (clock) *clock = clock_;
@@ -61,4 +86,5 @@ class FrameMailbox {
   uint64_t sequence_ = 0;
   int64_t position_ = -1;
   FrameClock clock_;
+  ViewImage view_;
 };

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/live/display_rate.h"
@@ -27,6 +28,17 @@
 #include "platform/live/presenter.h"
 #include "viewer/pacing_figures.h"
 #include "viewer/viewer.h"
+
+// A frame's "how it's made" view to draw: the frame just complete, the
+// timeline step whose scene drew it, and the picture's size.
+struct LiveViewRequest {
+  const char* step;
+  const std::string& name;
+  const uint8_t* screen;  // 64000 palette indices
+  const Dac& dac;
+  int32_t ticks;
+  int width, height;
+};
 
 struct LiveOptions {
   bool sound = true;
@@ -77,6 +89,19 @@ class LiveBackend : public Backend {
   // Called on the presenting thread with every frame taken for the screen
   // and its position in the show.
   std::function<void(const FrameImage& frame, int64_t position)> on_present;
+  // Then with the view presented instead of the frame (empty when plain).
+  std::function<void(const ViewImage& view, int64_t position)> on_present_view;
+  // Draws a view into `rgb` (width * height * 3 bytes), false where the
+  // frame's scene has no view of that name. Set by whoever knows the scenes;
+  // called on the demo thread inside frame_complete, only while a view is
+  // chosen, so a show without the inspector does nothing more.
+  std::function<bool(const LiveViewRequest& request, std::vector<uint8_t>* rgb)> draw_view;
+  // Each chapter's views, in the order i steps through them, and the scene's
+  // name in their captions ("patch warp"); set before run.
+  void set_view_catalogue(std::vector<std::vector<std::string>> views, std::vector<std::string> titles) {
+    catalogue_views_ = std::move(views);
+    catalogue_titles_ = std::move(titles);
+  }
   void* sdl_window() const { return window_; }
   // The viewer's volume as the keys left it.
   const ViewerSound& viewer_sound() const { return viewer_core_.sound(); }
@@ -148,6 +173,13 @@ class LiveBackend : public Backend {
   // finds one) or off (the desktop's mode back); false when SDL refused.
   bool set_fullscreen(bool on);
   bool save_screenshot(std::string* path_or_error);
+  // Demo thread: the frame just complete into the mailbox, with its view
+  // drawn when one is chosen and its scene has it.
+  void publish_frame();
+  // Main thread: tells the demo thread the view chosen and the size to draw
+  // it at (the window's 4:3 area, at most 1280x960); a paused show draws its
+  // held frame's view again when either changed.
+  void update_view_request();
 
   LiveOptions options_;
   void* window_ = nullptr;  // SDL_Window*
@@ -168,6 +200,16 @@ class LiveBackend : public Backend {
   int64_t shown_position_ = 0;
   bool dragging_ = false;
   int64_t drag_target_ = -1;
+
+  // The views: what the app says each chapter has, what the main thread
+  // asks for (under view_mutex_), the demo thread's picture being drawn, and
+  // the main thread's picture taken and the one on screen.
+  std::vector<std::vector<std::string>> catalogue_views_;
+  std::vector<std::string> catalogue_titles_;
+  std::mutex view_mutex_;
+  std::string view_wanted_;
+  int view_width_ = 0, view_height_ = 0;
+  ViewImage view_drawn_, view_taken_, view_shown_;
 
   FrameMailbox mailbox_;
   // The frames the present loop takes and shows, and the screenshot's, each

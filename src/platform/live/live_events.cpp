@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "viewer/overlay_layout.h"
 
 // The window's events on the main thread, each handled as it comes (never a
@@ -34,6 +37,8 @@ ViewerKey viewer_key_of(SDL_Scancode sc) {
     case SDL_SCANCODE_F11: return ViewerKey::kF11;
     case SDL_SCANCODE_F12: return ViewerKey::kF12;
     case SDL_SCANCODE_RETURN: return ViewerKey::kReturn;
+    case SDL_SCANCODE_I: return ViewerKey::kI;
+    case SDL_SCANCODE_H: return ViewerKey::kH;
     default: return ViewerKey::kNone;
   }
 }
@@ -68,6 +73,8 @@ void LiveBackend::press(const KeyPress& key) {
   sync_outline();
   ViewerAction action = viewer_core_.press(key, viewer_.seek_base(), now_ms(), host_);
   if (action.command != ViewerCommand::kNone) redraw_needed_ = true;
+  if (action.command == ViewerCommand::kNextView || action.command == ViewerCommand::kPreviousView)
+    update_view_request();
 }
 
 void LiveBackend::handle_key(const void* sdl_key_event) {
@@ -122,6 +129,11 @@ void LiveBackend::handle_events() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           redraw_needed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_view_request();
+        break;
+      case SDL_TEXTINPUT:
+        // ? however the keyboard makes it (Shift+/ here, Shift+, there).
+        if (std::strcmp(e.text.text, "?") == 0) press({ViewerKey::kQuestion});
         break;
       case SDL_QUIT: input_.request_quit(); break;
       case SDL_KEYDOWN:
@@ -152,4 +164,28 @@ void LiveBackend::handle_events() {
   }
   input_.check_signals();
   if (input_.user_quit()) viewer_.wake();  // a paused show ends too
+}
+
+void LiveBackend::update_view_request() {
+  int out_w = 0, out_h = 0;
+  presenter_.output_size(&out_w, &out_h);
+  // The view is drawn at the 4:3 area it is shown in, up to 1280x960 (the
+  // presenter scales it beyond): lines and lettering at the screen's own
+  // resolution, at a cost that stays small on a large screen.
+  const Rect area = picture_rect(out_w, out_h, ScaleMode::kAspect);
+  int w = area.w, h = area.h;
+  if (w > 1280) {
+    w = 1280;
+    h = 960;
+  }
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(view_mutex_);
+    const std::string& chosen = viewer_core_.chosen_view();
+    changed = chosen != view_wanted_ || (!chosen.empty() && (w != view_width_ || h != view_height_));
+    view_wanted_ = chosen;
+    view_width_ = w;
+    view_height_ = h;
+  }
+  if (changed) viewer_.request_repaint();
 }

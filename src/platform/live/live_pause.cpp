@@ -15,9 +15,33 @@ void LiveBackend::remove_timer_callback(TimerRoutine) { clock_.stop(); }
 
 // --- frames ------------------------------------------------------------------------
 
-void LiveBackend::frame_complete() {
+void LiveBackend::publish_frame() {
+  ViewImage* view = nullptr;
+  std::string name;
+  int width = 0, height = 0;
+  {
+    std::lock_guard<std::mutex> lock(view_mutex_);
+    name = view_wanted_;
+    width = view_width_;
+    height = view_height_;
+  }
+  // The scene's buffers still hold this frame: its view is drawn from them
+  // here, before the scene goes on to the next.
+  if (!name.empty() && draw_view && width > 0 && height > 0 &&
+      draw_view({step_name_, name, vga_.data(), dac_, viewer_.ticks_at_position(), width, height},
+                &view_drawn_.rgb)) {
+    view_drawn_.name = name;
+    view_drawn_.width = width;
+    view_drawn_.height = height;
+    view = &view_drawn_;
+  }
   mailbox_.publish(vga_.data(), dac_.colours.data(), viewer_.position(),
-                   FrameClock{clock_.held() ? -1 : clock_.ticks_fired(), clock_.run()});
+                   FrameClock{clock_.held() ? -1 : clock_.ticks_fired(), clock_.run()}, view);
+}
+
+void LiveBackend::frame_complete() {
+  viewer_.take_repaint();  // this frame is drawn anew anyway
+  publish_frame();
   frames_drawn_.fetch_add(1);
   if (audio_.clock_running() && !clock_.held()) {
     // How far the picture's clock is from the sound it goes with.
@@ -28,7 +52,13 @@ void LiveBackend::frame_complete() {
   // here, the frame on screen.
   if (viewer_.holding() && !viewer_.seek_pending() && !input_.user_quit()) {
     hold_clock();
-    viewer_.wait_while_holding([this] { return input_.user_quit(); });
+    // A view chosen, changed or resized while paused is drawn from the
+    // frame held, whose scene state still stands.
+    for (;;) {
+      viewer_.wait_while_holding([this] { return input_.user_quit(); });
+      if (!viewer_.take_repaint()) break;
+      publish_frame();
+    }
   }
   if (clock_.held() && !viewer_.holding() && !viewer_.seek_pending()) {
     resume_after_pause();
@@ -62,6 +92,11 @@ void LiveBackend::describe_show(const ChapterMark* chapters, size_t count, int64
   for (size_t i = 0; i < count; ++i) {
     outline_.titles.emplace_back(chapters[i].title);
     outline_.starts.push_back(chapters[i].first_frame);
+  }
+  // The chapters the app described views for are the driver's, in order.
+  if (catalogue_views_.size() == count) {
+    outline_.views = catalogue_views_;
+    outline_.view_titles = catalogue_titles_;
   }
   outline_.frames = frames;
   viewer_.set_show_frames(frames);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -33,15 +33,22 @@ std::string LiveBackend::overlay_key(const OverlayView& overlay) {
   if (overlay.opacity <= 0) return "";
   // What the viewer sees of it: the texts, the progress and the opacity in 256 steps.
   std::string key;
-  for (const OverlayField* f : {&overlay.time, &overlay.title, &overlay.note, &overlay.volume, &overlay.state})
+  for (const OverlayField* f :
+       {&overlay.time, &overlay.title, &overlay.note, &overlay.volume, &overlay.state, &overlay.view})
     key += (f->empty() ? std::string() : f->forms[0]) + '|';
+  key += std::to_string(overlay.keys.size()) + '|';
   return key + std::to_string(std::lround(overlay.progress * 1e6)) + '|' +
          std::to_string(std::lround(overlay.opacity * 255));
 }
 
 OverlayView LiveBackend::overlay_now() {
   sync_outline();
-  return viewer_core_.overlay(now_ms(), shown_position_, viewer_.paused());
+  OverlayView overlay = viewer_core_.overlay(now_ms(), shown_position_, viewer_.paused());
+  // The window's lettering has one byte a character: the caption's dash is
+  // lettered as a hyphen.
+  for (std::string& form : overlay.view.forms)
+    for (size_t at; (at = form.find("\u2014")) != std::string::npos;) form.replace(at, 3, "-");
+  return overlay;
 }
 
 int LiveBackend::run(const std::function<int()>& demo) {
@@ -67,6 +74,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
     SDL_TLSCleanup();
     demo_done_.store(true);
   });
+  update_view_request();
   // The newest frame taken and the one before it (blending mixes the two):
   // a frame is taken into the spare and the two swap, so nothing is copied.
   FrameImage* latest = frame_.get();
@@ -88,13 +96,16 @@ int LiveBackend::run(const std::function<int()>& demo) {
     }
     int64_t position = -1;
     FrameClock frame_clock;
-    const bool taken = mailbox_.take_if_newer(before, &frame_seen_, &position, &frame_clock);
+    const bool taken = mailbox_.take_if_newer(before, &frame_seen_, &position, &frame_clock, &view_taken_);
     if (taken) {
       std::swap(latest, before);
       before_clock = latest_clock;
       latest_clock = frame_clock;
     }
-    const Blending blending = blending_now(latest_clock, before_clock, last_present);
+    // A view shows instead of the picture: nothing to blend then.
+    const Blending blending = view_taken_.empty() && view_shown_.empty()
+                                  ? blending_now(latest_clock, before_clock, last_present)
+                                  : Blending{};
     if (taken) {
       const FrameImage& frame = *latest;
       if (position >= 0) shown_position_ = position;
@@ -102,12 +113,15 @@ int LiveBackend::run(const std::function<int()>& demo) {
       const bool with_overlay = overlay.opacity > 0;
       // A frame the same as the one on screen (a card held, a still palette)
       // is not drawn again: the window already shows it.
-      bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0;
+      bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0 && view_taken_.empty() &&
+                  view_shown_.empty();
       if (!same || redraw_needed_ || with_overlay || overlay_was_shown || blending.on) {
-        presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr,  // waits for vsync
+        presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr,
+                           view_taken_.empty() ? nullptr : &view_taken_,  // waits for vsync
                            blending.on ? before : nullptr, blending.weight);
         shown_overlay_key = overlay_key(overlay);
         shown = frame;
+        std::swap(view_shown_, view_taken_);
         shown_valid = true;
         redraw_needed_ = false;
         overlay_was_shown = with_overlay;
@@ -116,6 +130,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
       note_pacing(frame_clock, now);
       viewer_.frame_presented(position, now);
       if (on_present) on_present(frame, position);
+      if (on_present_view) on_present_view(view_shown_, position);
       if (frames_presented_ == 0)
         first_frame_ms_ = std::chrono::duration<double, std::milli>(now - run_start_).count();
       else {
@@ -127,7 +142,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
     } else if (blending.on && shown_valid && Clock::now() - last_present >= blending.every) {
       // Blending: a refresh without a new frame still moves the mix on.
       const OverlayView overlay = overlay_now();
-      presenter_.present(*latest, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr, before,
+      presenter_.present(*latest, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr, nullptr, before,
                          blending.weight);
       last_present = Clock::now();
     } else if (shown_valid && (redraw_needed_ || overlay_was_shown)) {
@@ -137,7 +152,8 @@ int LiveBackend::run(const std::function<int()>& demo) {
       const OverlayView overlay = overlay_now();
       std::string key = overlay_key(overlay);
       if (redraw_needed_ || key != shown_overlay_key) {
-        presenter_.present(shown, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr);
+        presenter_.present(shown, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr,
+                           view_shown_.empty() ? nullptr : &view_shown_);
         shown_overlay_key = key;
       } else if (viewer_.holding()) {
         SDL_WaitEventTimeout(nullptr, 50);
@@ -211,7 +227,7 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
   // The sound's position in the same run: ticks played since the clock's
   // start or resume, as the ticks fired count.
   if (audio_.clock_running() && clock_.run() == clock.run) heard = audio_.played_ticks(presented) + 0.5;
-  pacing_.refresh(t, clock.tick, heard, refresh_period_);  // set by refresh_period() above
+  pacing_.refresh(t, clock.tick, heard, refresh_period_);
 }
 
 void LiveBackend::print_stats() const {

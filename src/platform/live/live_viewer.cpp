@@ -1,5 +1,7 @@
 #include "platform/live/live_viewer.h"
 
+#include <utility>
+
 void LiveViewer::request_seek(int64_t frame, bool step) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -45,6 +47,19 @@ bool LiveViewer::holding() const {
 }
 
 void LiveViewer::wake() { cv_.notify_all(); }
+
+void LiveViewer::request_repaint() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    repaint_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool LiveViewer::take_repaint() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(repaint_, false);
+}
 
 int64_t LiveViewer::seek_base() const {
   std::lock_guard<std::mutex> lock(mutex_);

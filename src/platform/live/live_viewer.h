@@ -26,6 +26,9 @@ class LiveViewer {
   void set_show_frames(int64_t frames);
   // Wakes a paused demo thread (the show is ending).
   void wake();
+  // The held frame is to be published again (a view was chosen, changed or
+  // resized while paused): the demo thread wakes, draws it and holds on.
+  void request_repaint();
   // The frame relative seeks start from: the one asked for and not yet
   // shown, else the one shown.
   int64_t seek_base() const;
@@ -35,6 +38,8 @@ class LiveViewer {
   // --- demo thread
   void note_position(int64_t frame, int32_t ticks);
   bool take_seek(int64_t* frame);
+  // True once for each request_repaint since the last call.
+  bool take_repaint();
   bool seek_pending() const;
   // True while the frame shown is to stay: paused, or held open at the end
   // by a drag.
@@ -44,8 +49,8 @@ class LiveViewer {
   template <typename Stop>
   bool wait_while_holding(Stop stop) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!holds_locked() || target_ >= 0 || stop()) return false;
-    cv_.wait(lock, [&] { return !holds_locked() || target_ >= 0 || stop(); });
+    if (!holds_locked() || target_ >= 0 || repaint_ || stop()) return false;
+    cv_.wait(lock, [&] { return !holds_locked() || target_ >= 0 || repaint_ || stop(); });
     return true;
   }
   int64_t position() const;
@@ -68,6 +73,7 @@ class LiveViewer {
   bool paused_ = false;
   bool dragging_ = false;
   int64_t show_frames_ = 0;
+  bool repaint_ = false;
   int64_t target_ = -1;        // asked for, not yet taken
   int64_t awaited_ = -1;       // taken or asked, not yet on screen
   bool awaited_step_ = false;

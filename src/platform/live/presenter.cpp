@@ -78,6 +78,9 @@ void Presenter::close() {
   if (middle_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(middle_texture_));
   middle_texture_ = nullptr;
   middle_w_ = middle_h_ = 0;
+  if (view_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(view_texture_));
+  view_texture_ = nullptr;
+  view_w_ = view_h_ = 0;
   if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
   texture_ = renderer_ = scaled_texture_ = nullptr;
   scaled_w_ = scaled_h_ = 0;
@@ -171,7 +174,38 @@ void Presenter::draw_overlay(const OverlayView& overlay) {
     SDL_RenderFillRect(renderer, &mark);
   }
   for (const OverlayText& text : l.texts) draw_text(text.text, text.box.x, text.box.y, l.glyph_scale, alpha(1));
+  if (!l.key_texts.empty()) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha(0.7));
+    SDL_Rect keys{l.keys_panel.x, l.keys_panel.y, l.keys_panel.w, l.keys_panel.h};
+    SDL_RenderFillRect(renderer, &keys);
+    for (const OverlayText& text : l.key_texts)
+      draw_text(text.text, text.box.x, text.box.y, l.glyph_scale, alpha(1));
+  }
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+}
+
+void Presenter::present_view(const ViewImage& view, const OverlayView* overlay) {
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  int out_w, out_h;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  const Rect r = picture_rect(out_w, out_h, ScaleMode::kAspect);
+  if (view.width != view_w_ || view.height != view_h_) {
+    if (view_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(view_texture_));
+    view_texture_ =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, view.width, view.height);
+    if (view_texture_) SDL_SetTextureScaleMode(static_cast<SDL_Texture*>(view_texture_), SDL_ScaleModeLinear);
+    view_w_ = view.width;
+    view_h_ = view.height;
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  if (auto* texture = static_cast<SDL_Texture*>(view_texture_)) {
+    SDL_UpdateTexture(texture, nullptr, view.rgb.data(), view.width * 3);
+    SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  }
+  if (overlay) draw_overlay(*overlay);
+  SDL_RenderPresent(renderer);
 }
 
 namespace {
@@ -187,8 +221,12 @@ void palette_argb(const FrameImage& frame, uint32_t* argb) {
 
 }  // namespace
 
-void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay,
+void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay, const ViewImage* view,
                         const FrameImage* older, double weight) {
+  if (view && !view->empty() && view->width > 0 && view->height > 0) {
+    present_view(*view, overlay);
+    return;
+  }
   uint32_t argb[256], older_argb[256];
   palette_argb(frame, argb);
   const bool blending = older && weight < 1.0;
