@@ -101,6 +101,7 @@ TEST(ViewerCore, EachKeyAsksForItsCommand) {
   const Case cases[] = {
       {"Space", false, 100, ViewerCommand::kTogglePause, 0},
       {"p", false, 100, ViewerCommand::kTogglePause, 0},
+      {"Tap", false, 100, ViewerCommand::kTogglePause, 0},
       {"Space", true, 100, ViewerCommand::kNone, 0},  // a held Space does not flicker the pause
       {"Right", true, 100, ViewerCommand::kSeek, 450},  // held seeks repeat
       {"Right", false, 9300, ViewerCommand::kSeek, 9446},
@@ -150,7 +151,7 @@ TEST(ViewerCore, EachKeyAsksForItsCommand) {
 
 TEST(ViewerCore, BeforeTheShowIsDescribedOnlyFullscreenScreenshotsAndQuitAct) {
   const ShowOutline none;
-  for (const char* key : {"Space", "Right", "PageDown", ".", "Home", "o"})
+  for (const char* key : {"Space", "Tap", "Right", "PageDown", ".", "Home", "o"})
     EXPECT_EQ(viewer_action(key_press_named(key), 0, none).command, ViewerCommand::kNone) << key;
   EXPECT_EQ(viewer_action(key_press_named("f"), 0, none).command, ViewerCommand::kToggleFullscreen);
   EXPECT_EQ(viewer_action(key_press_named("q"), 0, none).command, ViewerCommand::kQuit);
@@ -158,7 +159,7 @@ TEST(ViewerCore, BeforeTheShowIsDescribedOnlyFullscreenScreenshotsAndQuitAct) {
 }
 
 TEST(ViewerCore, EveryKeyNameReadsBackAsItsKey) {
-  for (int k = 1; k <= static_cast<int>(ViewerKey::kQuestion); ++k) {
+  for (int k = 1; k <= static_cast<int>(ViewerKey::kTap); ++k) {
     const auto key = static_cast<ViewerKey>(k);
     EXPECT_FALSE(viewer_key_name(key).empty()) << k;
     EXPECT_EQ(viewer_key_named(viewer_key_name(key)), key) << viewer_key_name(key);

@@ -96,6 +96,20 @@
   let module = null;
   let audio = null;  // { context, node, gain, active, stream, anchor }
 
+  // A device whose main pointer is a finger, or that has no hover and a
+  // finger among its pointers, is told to tap, without the keyboard's keys.
+  // One with no pointer at all (pointer: none, hover: none) keeps the keys.
+  const touchQueries = [window.matchMedia('(pointer: coarse)'),
+                        window.matchMedia('(hover: none) and (any-pointer: coarse)')];
+  function touchFirst() { return touchQueries.some(function (q) { return q.matches; }); }
+  function startWords() { return touchFirst() ? 'tap to start' : 'click to start'; }
+  function noteTouch() {
+    document.documentElement.classList.toggle('touch', touchFirst());
+    if (status.state === 'ready' || status.state === 'ended') startText.textContent = startWords();
+  }
+  touchQueries.forEach(function (q) { q.addEventListener('change', noteTouch); });
+  noteTouch();
+
   function showStartScreen(text, isError) {
     startText.textContent = text;
     startText.className = isError ? 'error' : '';
@@ -259,6 +273,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   let showFrames = 1;
   let barTimer = null;
   let barShownAt = 0;
+  let lastPointer = 'mouse';
 
   function showBar(ms) {
     if (status.state !== 'running' || offline) return;
@@ -270,7 +285,9 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
 
   function hideBar() {
-    if (bar.matches(':hover') || dragging) {
+    // A finger leaves :hover behind on what it tapped; only a mouse resting
+    // on the bar keeps it.
+    if ((lastPointer === 'mouse' && bar.matches(':hover')) || dragging) {
       barTimer = setTimeout(hideBar, 500);
       return;
     }
@@ -284,7 +301,8 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       if (i === 0) return;
       const mark = document.createElement('div');
       mark.className = 'mark';
-      mark.style.left = (100 * c.first / showFrames) + '%';
+      // Placed as the scrubber maps: its first pixel frame 0, its last the last frame.
+      mark.style.left = (100 * c.first / (showFrames - 1)) + '%';
       mark.title = c.title;
       track.appendChild(mark);
     });
@@ -297,13 +315,30 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     let c = 0;
     while (c + 1 < chapters.length && chapters[c + 1].first <= position) ++c;
     sceneText.textContent = chapters.length ? chapters[c].title : '';
-    playButton.textContent = status.paused ? 'play' : 'pause';
+    // The button changes its icon, never its size.
+    playButton.classList.toggle('paused', status.paused);
+    playButton.setAttribute('aria-label', status.paused ? 'Play' : 'Pause');
     playButton.title = status.paused ? 'Play (Space)' : 'Pause (Space)';
   }
 
   // The time of a frame as the address writes it: the viewer core's m:ss.ff,
   // to the nearest hundredth, which reads back as the same frame.
   function addressTime(frame) { return module.UTF8ToString(module._moonlark_format_time(frame)); }
+
+  // The address says where a paused show holds: ?t= the paused frame's time
+  // and &paused, so that the address shared opens on the same still; a
+  // playing show's address names no moment (the show moves on from it).
+  function writeAddress(paused, position) {
+    const kept = window.location.search.slice(1).split('&').filter(function (part) {
+      const name = part.split('=')[0];
+      return part !== '' && name !== 't' && name !== 'paused';
+    });
+    if (paused) kept.push('t=' + addressTime(Math.max(0, position)), 'paused');
+    const query = kept.length ? '?' + kept.join('&') : window.location.pathname;
+    if (query + window.location.hash !== window.location.search + window.location.hash) {
+      history.replaceState(null, '', query + window.location.hash);
+    }
+  }
 
   // --- the viewer's controls -----------------------------------------------------------------
   // The viewer core in the module decides what each key does, as it does for
@@ -335,7 +370,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   // would hand back a promise (the show is suspended inside the module).
   const keyIds = {};
   function learnKeyIds() {
-    const names = Object.values(keyNames).concat(['WheelUp', 'WheelDown', 'DoubleClick']);
+    const names = Object.values(keyNames).concat(['WheelUp', 'WheelDown', 'DoubleClick', 'Tap']);
     names.forEach(function (name) {
       keyIds[name] = module.ccall('moonlark_key_id', 'number', ['string'], [name]);
     });
@@ -358,14 +393,17 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
 
   let dragging = false;
+  const subColumns = 256;
   function scrubTo(event) {
     if (status.state !== 'running' || offline) return;
-    // The pointer's pixel column on the scrubber, mapped by the viewer core
-    // as the window maps its timeline.
+    // The pointer's place on the scrubber, mapped by the viewer core as the
+    // window maps its timeline's pixel columns; here the columns are
+    // 1/subColumns of a CSS pixel, since a finger's position has fractions
+    // and one CSS pixel of a phone's scrubber spans some 30 frames.
     const rect = scrubber.getBoundingClientRect();
-    const x = Math.floor(event.clientX - rect.left);
+    const x = Math.floor((event.clientX - rect.left) * subColumns);
     seekStartedAt = performance.now();
-    module._moonlark_viewer_seek(module._moonlark_timeline_frame(x, Math.round(rect.width)));
+    module._moonlark_viewer_seek(module._moonlark_timeline_frame(x, Math.round(rect.width * subColumns)));
     showBar(2000);
     wakeShow();
   }
@@ -389,8 +427,32 @@ registerProcessor('moonlark-sound', MoonlarkSound);
     playButton.blur();
     viewerPress('Space', null);
   });
-  stage.addEventListener('pointermove', function () { showBar(2000); });
-  stage.addEventListener('touchstart', function () { showBar(3000); }, { passive: true });
+  stage.addEventListener('pointermove', function (event) {
+    lastPointer = event.pointerType;
+    if (event.pointerType === 'mouse') showBar(2000);
+  });
+  // A touch anywhere shows the bar.
+  stage.addEventListener('pointerdown', function (event) {
+    lastPointer = event.pointerType;
+    if (event.pointerType !== 'mouse') showBar(3000);
+  });
+  // A tap on the picture (a finger lifted near where it went down, soon) is
+  // the viewer core's Tap: pause and resume. A mouse click is no tap (the
+  // mouse double-clicks for fullscreen, as in the window).
+  const tapSlopPx = 12, tapMs = 500;
+  let tapStart = null;
+  canvas.addEventListener('pointerdown', function (event) {
+    tapStart = event.pointerType === 'mouse' ? null
+      : { id: event.pointerId, x: event.clientX, y: event.clientY, at: event.timeStamp };
+  });
+  canvas.addEventListener('pointerup', function (event) {
+    const t = tapStart;
+    tapStart = null;
+    if (!t || t.id !== event.pointerId || event.timeStamp - t.at > tapMs ||
+        Math.hypot(event.clientX - t.x, event.clientY - t.y) > tapSlopPx) return;
+    viewerPress('Tap', null);
+  });
+  canvas.addEventListener('pointercancel', function () { tapStart = null; });
 
   // --- hooks the module calls ------------------------------------------------------------
   const hooks = {
@@ -418,13 +480,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       if (audio) {
         (paused ? audio.context.suspend() : audio.context.resume()).then(setAudioState, setAudioState);
       }
-      if (paused) {
-        const kept = window.location.search.slice(1).split('&').filter(function (part) {
-          return part !== '' && part !== 't' && !part.startsWith('t=');
-        });
-        kept.push('t=' + addressTime(Math.max(0, position)));  // the paused frame's time
-        history.replaceState(null, '', '?' + kept.join('&') + window.location.hash);
-      }
+      writeAddress(paused, position);
       updateBar();
     },
     moonlarkWaitViewer: function (timeout) {
@@ -480,6 +536,10 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   const present = hooks.moonlarkPresent;
   hooks.moonlarkPresent = function (rgba, frame) {
     present(rgba, frame);
+    if (!firstFrameMarked) {
+      firstFrameMarked = true;
+      performance.mark('moonlark-first-frame');
+    }
     if (seekStartedAt !== null) {
       status.seekMs = performance.now() - seekStartedAt;
       seekStartedAt = null;
@@ -495,12 +555,18 @@ registerProcessor('moonlark-sound', MoonlarkSound);
   }
 
   let seekFrame = -1;
+  let firstFrameMarked = true;
 
-  function play() {
+  function play(event) {
     if (status.state !== 'ready' && status.state !== 'ended') return;
+    // The start's milestones on the Performance timeline (the browser test
+    // reads them): the click, the sound ready, the show called, its first frame.
+    performance.mark('moonlark-click', { startTime: event && event.timeStamp ? event.timeStamp : performance.now() });
+    firstFrameMarked = false;
     startBox.classList.add('hidden');
     status.state = 'starting';
     prepareAudio().then(function () {
+      performance.mark('moonlark-sound-ready');
       status.state = 'running';
       status.frames = 0;
       status.ticks = -1;
@@ -511,6 +577,8 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       if (audio && audio.context.state !== 'running') {
         notice('No sound output: the show runs on the wall clock, silent until the sound starts', 6000);
       }
+      if (!startPaused) writeAddress(false, 0);
+      performance.mark('moonlark-show-called');
       return module.ccall('moonlark_play', 'number', ['string', 'number', 'number', 'number'],
                           [startScene, muted || !audio ? 0 : 1, seekFrame, startPaused ? 1 : 0],
                           { async: true });
@@ -521,7 +589,7 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       if (audio) audio.context.suspend().then(setAudioState, setAudioState);
       bar.classList.add('hidden-bar');
       stage.classList.remove('idle');
-      showStartScreen('click to start', false);
+      showStartScreen(startWords(), false);
     }, function (e) { fail('The show stopped: ' + e); });
   }
 
@@ -657,8 +725,11 @@ registerProcessor('moonlark-sound', MoonlarkSound);
            module.UTF8ToString(module._moonlark_format_time(showFrames - 1)));
       return;
     }
+    // The music loads now, while the start screen waits, rather than
+    // between the click and the first frame.
+    if (!muted) module._moonlark_prepare_music();
     status.state = 'ready';
     if (offline) playOffline();
-    else showStartScreen('click to start', false);
+    else showStartScreen(startWords(), false);
   }, function (e) { fail('The show cannot load: ' + e); });
 })();

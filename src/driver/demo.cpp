@@ -27,7 +27,6 @@ struct Holdings {
 Holdings held;
 
 constexpr const char* kSceneDataName = "ember.cmp";
-constexpr const char* kMusicName = "moonlark.xm";
 constexpr uint32_t kWindowLimitPages = 15;  // 16 pages of 4096: offsets 0..65535
 
 uint8_t* alloc_or_die(uint32_t bytes, uint32_t* handle) {

@@ -5,6 +5,10 @@
 
 #include "platform/platform.h"
 
+// The show's music, a data file (read at start-up, as the page may read it
+// ahead of a show).
+inline constexpr const char* kMusicName = "moonlark.xm";
+
 // Start-up, the timeline, then shutdown. Never returns: it ends through
 // exit_program (ProgramExit) or fatal_exit.
 [[noreturn]] void demo_main();

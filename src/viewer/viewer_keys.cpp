@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<ViewerKey, std::string_view>, 26> kNames = {{
+constexpr std::array<std::pair<ViewerKey, std::string_view>, 27> kNames = {{
     {ViewerKey::kSpace, "Space"},     {ViewerKey::kP, "p"},           {ViewerKey::kLeft, "Left"},
     {ViewerKey::kRight, "Right"},     {ViewerKey::kPageUp, "PageUp"}, {ViewerKey::kPageDown, "PageDown"},
     {ViewerKey::kComma, ","},         {ViewerKey::kPeriod, "."},      {ViewerKey::kHome, "Home"},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<ViewerKey, std::string_view>, 26> kNames = {{
     {ViewerKey::kF12, "F12"},         {ViewerKey::kReturn, "Return"}, {ViewerKey::kWheelUp, "WheelUp"},
     {ViewerKey::kWheelDown, "WheelDown"}, {ViewerKey::kDoubleClick, "DoubleClick"},
     {ViewerKey::kI, "i"},             {ViewerKey::kH, "h"},           {ViewerKey::kQuestion, "?"},
+    {ViewerKey::kTap, "Tap"},
 }};
 
 }  // namespace

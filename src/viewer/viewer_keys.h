@@ -1,6 +1,6 @@
 // The viewer's keys as the window and the page both name them: each backend
 // translates its own events (SDL scan codes, the browser's key names, mouse
-// wheel and double-click) into these ids and hands them to the viewer core.
+// wheel, double-click and a tap on a touch screen) into these ids and hands them to the viewer core.
 #pragma once
 
 #include <string>
@@ -34,6 +34,7 @@ enum class ViewerKey : int {
   kI,            // the next "how it's made" view; with Shift the one before
   kH,            // the key list, as ? shows it
   kQuestion,     // ? however the keyboard makes it
+  kTap,          // a touch on the picture, lifted where it went down
 };
 
 struct KeyPress {

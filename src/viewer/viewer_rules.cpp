@@ -56,7 +56,10 @@ namespace {
 ViewerAction action_of(const KeyPress& press, int64_t position, const ShowOutline& outline) {
   switch (press.key) {
     case ViewerKey::kSpace:
-    case ViewerKey::kP: return setting(ViewerCommand::kTogglePause);
+    case ViewerKey::kP:
+    // A tap on the picture is a touch screen's Space: the finger has no key
+    // to press, and the picture is the largest target there is.
+    case ViewerKey::kTap: return setting(ViewerCommand::kTogglePause);
     case ViewerKey::kLeft:
       return seek(frame_seconds_away(position, press.shift ? -kShortSeekSeconds : -kSeekSeconds, outline));
     case ViewerKey::kRight:

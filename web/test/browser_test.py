@@ -27,6 +27,9 @@ process group of its own, and checks:
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
+  - the page on a phone's touch screen and the scrubber's fixed place
+    (touch_checks.py), and the click to first frame at 6x CPU throttling
+    with where its milliseconds go (printed as figures, not checked);
   - the sound-less start and resume, and Escape in a fullscreen without
     keyboard lock (sound_checks.py);
   - an unknown scene is reported on the page;
@@ -52,9 +55,12 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+
+from browser_process import end_browser
 import zlib
 
 import pacing_checks
+import touch_checks
 import sound_checks
 import viewer_checks
 
@@ -281,21 +287,7 @@ class WebDriver:
                 self.call('DELETE', '/session/' + self.session, timeout=20)
         except Exception:
             pass
-        try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            self.process.wait(timeout=10)
-        except ProcessLookupError:
-            pass
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
-        # Anything left of the group (the browser's helpers) ends with it.
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        end_browser(self.process, self.log, self.profile)
 
 
 STATUS = 'return window.moonlark ? JSON.parse(JSON.stringify(window.moonlark)) : null;'
@@ -721,6 +713,7 @@ def main():
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
         pacing_checks.run(sys.modules[__name__], driver, base)
+        touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)
         test_offline_frames(driver, base, exe, work_dir)

@@ -25,6 +25,8 @@ import subprocess
 import tempfile
 import time
 
+from browser_process import end_browser
+
 # WebDriver's name for an element reference in a result or an argument.
 ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf'
 
@@ -272,18 +274,4 @@ class Marionette:
         except OSError:
             pass
         self.sock = None
-        # Firefox and its content processes end together, by the group's id.
-        try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            self.process.wait(timeout=10)
-        except ProcessLookupError:
-            pass
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        end_browser(self.process, self.log, self.profile)

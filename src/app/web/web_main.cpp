@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/show_runner.h"
+#include "driver/demo.h"
 #include "driver/position_text.h"
 #include "driver/show_position.h"
 #include "driver/timeline.h"
@@ -123,6 +124,13 @@ EMSCRIPTEN_KEEPALIVE int moonlark_frame_at(const char* text) {
 // `seek_frame` >= 0 it goes to that frame of the show as soon as the clock
 // runs, and with `paused` it holds there. Returns the exit code; -1 for an
 // unknown scene.
+// Loads the show's music while the start screen waits for its click, so
+// the click's first frame comes without waiting for it. 1 when it is ready.
+EMSCRIPTEN_KEEPALIVE int moonlark_prepare_music() {
+  WebBackend backend(true);
+  return backend.prepare_music(kMusicName) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_frame, int paused) {
   ShowStart start;
   if (too_long(scene) || !find_show_start(scene, &start)) return -1;

@@ -30,6 +30,18 @@ constexpr double kCatchUpRate = 0.9;
 // A paused show looks at the viewer's controls at least this often.
 constexpr double kPausedWaitMs = 500.0;
 
+// The page's music player and the name of the file it holds loaded ("" for
+// none): it outlives each show's backend, so the music can be loaded before
+// the click that starts a show.
+struct PageMusic {
+  XmPlayer player;
+  std::string name;
+};
+PageMusic& page_music() {
+  static PageMusic music;
+  return music;
+}
+
 int64_t music_frame_of(int64_t show_frame) {
   return static_cast<int64_t>(std::llround(static_cast<double>(show_frame) * XmPlayer::kSampleRate /
                                            kTicksPerSecond));
@@ -49,7 +61,7 @@ void frame_to_rgba(const uint8_t* frame, const Dac& dac, uint8_t* rgba) {
   for (int i = 0; i < 64000; ++i) out[i] = colour[frame[i]];
 }
 
-WebBackend::WebBackend(bool sound) : sound_(sound) {}
+WebBackend::WebBackend(bool sound) : sound_(sound), player_(page_music().player) {}
 
 WebBackend::~WebBackend() { page_audio_stop(); }
 
@@ -295,14 +307,22 @@ void WebBackend::feed_audio() {
   }
 }
 
-MusicHandle WebBackend::load_module(const char* name) {
-  if (!sound_) return MusicHandle{};
+bool WebBackend::prepare_music(const char* name) {
+  PageMusic& music = page_music();
+  if (music.name == name && player_.loaded()) return true;
+  music.name.clear();
   std::vector<uint8_t> bytes;
   std::string where, error;
   if (!read_data_file(name, &bytes, &where, &error) || !player_.load(bytes, &error)) {
     std::printf("moonlark: no music (%s: %s); the show runs silently\n", name, error.c_str());
-    return MusicHandle{};
+    return false;
   }
+  music.name = name;
+  return true;
+}
+
+MusicHandle WebBackend::load_module(const char* name) {
+  if (!sound_ || !prepare_music(name)) return MusicHandle{};
   module_loaded_ = true;
   return MusicHandle{1};
 }
@@ -328,7 +348,10 @@ void WebBackend::stop_music() {
 }
 
 void WebBackend::free_module(MusicHandle handle) {
-  if (handle.loaded()) player_.release();
+  if (handle.loaded()) {
+    player_.release();
+    page_music().name.clear();
+  }
   module_loaded_ = false;
 }
 

@@ -46,6 +46,12 @@ class WebBackend : public Backend {
   bool in_retrace() override;
   void frame_complete() override;
 
+  // Loads the music into the page's player ahead of a show (while the start
+  // screen waits for its click), so that the show's load_module of the same
+  // file finds it ready and its first frame does not wait for libxmp's
+  // loading and its pass over the orders. False (with a line on the console)
+  // when there is no music; the show then tries again and runs silently.
+  bool prepare_music(const char* name);
   MusicHandle load_module(const char* name) override;
   bool start_module(MusicHandle handle) override;
   void set_music_volume(uint8_t v) override;
@@ -94,7 +100,9 @@ class WebBackend : public Backend {
   void note_state();
 
   bool sound_;
-  XmPlayer player_;
+  // The page's one player, kept from prepare_music to the show that takes it
+  // (one show runs at a time on the page).
+  XmPlayer& player_;
   bool module_loaded_ = false;
   bool playing_ = false;
   KeyboardPort port_;
