@@ -221,3 +221,62 @@ TEST(LiveClock, WithoutMusicAResumeOwesNoTicksForThePause) {
 }
 
 }  // namespace
+
+namespace {
+
+// The retrace as a scene waits for it (frame_services' wait_retrace), and
+// the tick it then draws for.
+int64_t tick_after_retrace(LiveClock& clock) {
+  while (!clock.in_retrace()) clock.idle_until_retrace();
+  return clock.ticks_fired();
+}
+
+// The retrace comes with the ticks: a scene that waits for it draws each
+// frame for a new tick, never the tick before again (the timer thread and
+// the scene waking at the same moment of the wall clock once raced, and a
+// sixth of the frames showed the tick before). A scene that draws in less
+// than a tick shows every tick; one that never waits for the retrace is
+// held to one frame a tick the same way; one slower than a tick steps over
+// ticks but still never repeats one. With and without music.
+TEST(LiveClock, EachFrameComesWithANewTick) {
+  struct Case {
+    bool waits_for_retrace;
+    int draw_ms;        // how long each frame takes to draw
+    bool every_tick;    // each tick drawn (but for a rare late wake-up)
+  };
+  const Case cases[] = {{true, 2, true}, {false, 0, true}, {false, 3, true}, {true, 20, false}};
+  for (const bool music : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (music ? "music" : "no music") << ", "
+                                      << (c.waits_for_retrace ? "waiting for the retrace" : "no retrace")
+                                      << ", drawn in " << c.draw_ms << " ms");
+      MovingPosition moving;
+      moving.from(0.0);
+      KnownPosition silent;
+      silent.playing = false;
+      LiveClock clock(music ? moving.source() : silent.source());
+      clock.start(&count_tick);
+      int64_t previous = -1;
+      int repeats = 0, skips = 0, frames = 0;
+      const auto until = Clock::now() + std::chrono::milliseconds(800);
+      while (Clock::now() < until) {
+        const int64_t tick = c.waits_for_retrace ? tick_after_retrace(clock) : clock.ticks_fired();
+        if (previous >= 0 && tick == previous) ++repeats;
+        if (previous >= 0 && tick > previous + 1) ++skips;
+        previous = tick;
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.draw_ms));
+        clock.hold_to_one_frame_per_period();  // the frame is complete
+      }
+      clock.stop();
+      EXPECT_GT(frames, 20);
+      EXPECT_EQ(repeats, 0);
+      // A late wake-up of a loaded machine may step over a tick; not one in ten.
+      if (c.every_tick) {
+        EXPECT_LT(skips, frames / 10);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -2,8 +2,9 @@
 // clocks: a display refreshing at a given rate whose refresh timestamps
 // jitter by up to 1 ms, and a sound device that plays at its own (slightly
 // fast) rate and whose position is known only a burst of samples at a time.
-// At each refresh the tick is chosen as the backends choose it: the refresh
-// grid predicts the presentation time, the pacing clock gives the tick.
+// At each refresh the tick is chosen as the page chooses it (the refresh
+// pacer): the refresh grid predicts the presentation time, the pacing clock
+// gives the tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "viewer/pacing_clock.h"
 #include "viewer/pacing_figures.h"
 #include "viewer/refresh_grid.h"
+#include "viewer/refresh_pacer.h"
 
 namespace {
 
@@ -65,18 +67,17 @@ double burst_position(const Display& s, double t, uint64_t seed) {
   return static_cast<double>(done) * s.burst / kSampleRate * kTicksPerSecond + (t >= s.head_start_at ? s.head_start : 0);
 }
 
-std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
+// `figures`: where the pacer's own figures go, as the page reports them.
+std::vector<Shown> simulate(const Display& s, uint64_t seed = 1, PacingFigures* figures = nullptr) {
   Jitter jitter{seed};
-  RefreshGrid grid;
-  PacingClock clock;
-  clock.restart(0.0, 0.0);
+  RefreshPacer pacer;
+  pacer.restart(0.0, 0.0);
   std::vector<Shown> shown;
   const int64_t refreshes = static_cast<int64_t>(s.seconds * s.hz);
   for (int64_t n = 0; n < refreshes; ++n) {
     const double vblank = static_cast<double>(n) / s.hz;
     const double measured = vblank + 0.001 * jitter.next();
-    grid.note(measured);
-    const double present = grid.period() > 0 ? grid.next() : measured + 1.0 / s.hz;
+    pacer.refresh_began(measured);
     const double true_present = static_cast<double>(n + 1) / s.hz;
     const double truth = s.burst > 0 ? true_present * kTicksPerSecond * (1 + s.audio_drift) +
                                            (true_present >= s.head_start_at ? s.head_start : 0)
@@ -87,14 +88,16 @@ std::vector<Shown> simulate(const Display& s, uint64_t seed = 1) {
       if (s.raw_audio) {
         tick = static_cast<int64_t>(std::floor(read));
       } else {
-        clock.note_audio(measured, read);
-        tick = clock.tick_for(present);
+        pacer.note_audio(measured, read);
+        tick = pacer.tick_to_draw(measured);
       }
     } else {
-      tick = clock.tick_for(present);
+      tick = pacer.tick_to_draw(measured);
     }
+    pacer.shown(measured, tick, s.burst > 0 ? std::optional<double>(truth) : std::nullopt);
     shown.push_back({true_present, tick, truth});
   }
+  if (figures) *figures = pacer.figures();
   return shown;
 }
 
@@ -165,8 +168,16 @@ TEST(Pacing, OnSixtyHertzNoTickRepeatsAndTheDoubleStepsComeEvenly) {
   for (double hz : {59.94, 60.0}) {
     for (int burst : kBursts) {
       const Display setup{hz, burst};
-      const Pattern p = pattern_of(settled(simulate(setup)));
+      PacingFigures page;
+      const std::vector<Shown> all = simulate(setup, 1, &page);
+      const Pattern p = pattern_of(settled(all));
       SCOPED_TRACE(describe(setup));
+      // The page's own figures count what was shown (the first refreshes,
+      // before the grid's fit, included).
+      const Pattern whole = pattern_of(all);
+      EXPECT_EQ(page.refreshes, static_cast<int64_t>(all.size()));
+      EXPECT_EQ(page.repeats, whole.repeats);
+      EXPECT_EQ(page.skips, whole.skips);
       EXPECT_EQ(p.repeats, 0);
       EXPECT_EQ(p.largest_step, 2);
       EXPECT_GE(p.closest_skips, 5);
@@ -270,16 +281,30 @@ TEST(Pacing, ASoundAheadIsCaughtUpWithoutBreakingThePattern) {
 }
 
 // A device whose clock runs per cents off the wall clock (as SDL's dummy
-// output does) is followed by the rate trim: within a tick once learnt,
-// where the slew alone would fall behind and jump again and again.
+// output does: 4 % fast with its 512-sample buffer) is followed by the rate
+// trim: within a tick once learnt, where the slew alone would fall behind
+// and jump again and again. The trim is learnt from how fast the sound's
+// lead grows, so it holds within a couple of seconds of the start.
 TEST(Pacing, ADeviceAtAnotherRateIsFollowed) {
-  for (double drift : {0.03, -0.02}) {
-    Display setup{60.0, 1024};
-    setup.audio_drift = drift;
+  struct Case {
+    double drift;
+    int burst;
+  };
+  const Case cases[] = {{0.03, 1024}, {-0.02, 1024}, {0.04, 512}, {0.04, 2048}, {-0.04, 256}, {0.01, 2048}};
+  for (const Case& c : cases) {
+    Display setup{60.0, c.burst};
+    setup.audio_drift = c.drift;
     const std::vector<Shown> shown = simulate(setup);
-    SCOPED_TRACE(drift);
+    SCOPED_TRACE(testing::Message() << c.drift << ", bursts of " << c.burst);
     EXPECT_LE(pattern_of(settled(shown, 15.0)).largest_distance, 1.0);
     EXPECT_EQ(pattern_of(settled(shown, 15.0)).largest_step, 2);  // no jumps
+    const Pattern soon = pattern_of(settled(shown, 2.0));
+    EXPECT_LE(soon.largest_distance, 1.0);
+    EXPECT_LE(soon.largest_step, 2);
+    // 70 ticks at 4 % fast on 60 Hz: a double step every 4 refreshes at best.
+    if (c.drift <= 0.01) {
+      EXPECT_GE(soon.closest_skips, 5);
+    }
   }
 }
 
@@ -357,6 +382,7 @@ TEST(Pacing, TheFiguresCountWhatTheViewerSaw) {
   EXPECT_EQ(f.skips, 1);
   EXPECT_NEAR(f.largest_gap_ms, 17.0, 1e-6);  // not the 50 ms across the seek
   EXPECT_NEAR(f.largest_audio_distance, 1.0, 1e-9);
+  EXPECT_TRUE(f.audio_compared);
 
   // Seen only when a new frame goes up: the refreshes between, at the
   // display's period, showed the tick before again.
@@ -369,4 +395,5 @@ TEST(Pacing, TheFiguresCountWhatTheViewerSaw) {
   EXPECT_EQ(window.figures().refreshes, 5);
   EXPECT_EQ(window.figures().repeats, 1);
   EXPECT_EQ(window.figures().skips, 1);
+  EXPECT_FALSE(window.figures().audio_compared);  // no sound: no distance to speak of
 }

@@ -6,6 +6,7 @@
 // Query: ?start=NAME starts at a scene; ?t=1:05 (or 65.25 or 65.25s, seconds;
 // %23140, frame 140; warp_scene, a scene's start) starts there, and &paused
 // holds it there; ?mute plays silently;
+// ?stats shows the pacing figures in a line at the top;
 // ?filter=nearest scales with square pixel blocks only (the default, sharp,
 // blends the last step); ?offline&frame=N runs the offline clock (one tick per
 // frame, silent) and shows frame N of the show as `moonlark frames` numbers it
@@ -27,6 +28,7 @@
   const muted = params.has('mute') || offline;
   const startPaused = params.has('paused');
   const nearest = params.get('filter') === 'nearest';
+  const showStats = params.has('stats');
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
@@ -66,10 +68,30 @@
     volumeText: 'volume 100 %',  // as the viewer core writes it
     seekMs: null,         // the last seek: from the key to its frame on the canvas, ms
     scale: [1, 1],        // the canvas's whole multiple of 320x200
+    // The pacing while playing, as --stats prints it: refreshes, those that
+    // showed a tick again or stepped over one, the largest gap (ms) and the
+    // tick's largest distance from the sound (ticks; null without sound).
+    pacing: { refreshes: 0, repeats: 0, skips: 0, largestGapMs: 0, largestAudioDistance: null },
     exitCode: null,
     error: null,
   };
   window.moonlark = status;
+
+  // ?stats: the pacing figures in a line over the picture, twice a second.
+  if (showStats) {
+    const line = document.createElement('div');
+    line.id = 'stats';
+    line.style.cssText = 'position:fixed;top:0;left:0;z-index:10;padding:2px 6px;font:12px monospace;' +
+      'color:#eee;background:rgba(0,0,0,0.6);pointer-events:none';
+    document.body.appendChild(line);
+    setInterval(function () {
+      const p = status.pacing;
+      line.textContent = 'refreshes ' + p.refreshes + ' \u00b7 a tick again ' + p.repeats +
+        ' \u00b7 stepped over ' + p.skips + ' \u00b7 largest gap ' + p.largestGapMs.toFixed(1) + ' ms \u00b7 ' +
+        (p.largestAudioDistance === null ? 'no sound'
+          : 'from the sound ' + p.largestAudioDistance.toFixed(2) + ' ticks');
+    }, 500);
+  }
 
   let module = null;
   let audio = null;  // { context, node, gain, active, stream, anchor }
@@ -481,12 +503,27 @@ registerProcessor('moonlark-sound', MoonlarkSound);
       ++status.audioBuffers;
     },
     // The frame of the current stream heard now: the worklet's latest report
-    // carried on by the audio clock, less the output's latency.
+    // carried on to the audio clock's time at the output now (the output's
+    // own timestamp where the browser gives one, else the clock less the
+    // output's latency); -1 while the context does not run, so the show's
+    // clock goes on by the wall clock until the sound is heard again.
     moonlarkAudioPosition: function () {
       if (!audio || !audio.anchor) return -1;
       const c = audio.context;
-      const heard = c.currentTime - (c.outputLatency || 0) - (c.baseLatency || 0);
+      if (c.state !== 'running') return -1;
+      const stamp = c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      const heard = stamp && stamp.performanceTime > 0
+        ? stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000
+        : c.currentTime - (c.outputLatency || 0) - (c.baseLatency || 0);
       return Math.max(0, audio.anchor.played + (heard - audio.anchor.time) * c.sampleRate);
+    },
+    moonlarkPacing: function (refreshes, repeats, skips, largestGapMs, largestAudioDistance) {
+      const p = status.pacing;
+      p.refreshes = refreshes;
+      p.repeats = repeats;
+      p.skips = skips;
+      p.largestGapMs = largestGapMs;
+      p.largestAudioDistance = largestAudioDistance < 0 ? null : largestAudioDistance;
     },
     moonlarkAudioRunning: function () { return audio !== null && audio.context.state === 'running'; },
     moonlarkAudioStart: function () { if (audio) audio.active = true; },

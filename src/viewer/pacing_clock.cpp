@@ -11,13 +11,20 @@ namespace {
 // keeps 70 ticks on 144 Hz below half a tick per refresh (each tick shown 2
 // or 3 times) and on 60 Hz the double steps 5 or more refreshes apart.
 constexpr double kLargestSlew = 0.004;
+// Further than half a tick from the sound (a device whose rate is still
+// being learnt), the clock catches up faster: 1 % still shows every tick
+// 2 or 3 times on 144 Hz and keeps the double steps on 60 Hz 5 refreshes
+// apart.
+constexpr double kCatchUpSlew = 0.01;
+constexpr double kCatchUpTicks = 0.5;
 // Below the largest slew the correction closes this share of the
 // distance per second, so a small offset is taken out gently.
 constexpr double kGain = 2.0;
-// The rate trim: how fast it learns (per tick of distance, per second) and
-// how far it may go.
-constexpr double kTrimGain = 0.01;
+// The rate trim: how far it may go, and the stretch of the sound's history
+// it is learnt from (at least the shorter, at most the longer, in seconds).
 constexpr double kLargestTrim = 0.05;
+constexpr double kShortestHistory = 0.5;
+constexpr double kLongestHistory = 3.0;
 // The sound must have been read this long before the clock corrects toward
 // it: enough bursts to find where it truly is.
 constexpr double kSettleSeconds = 0.25;
@@ -37,6 +44,7 @@ void PacingClock::restart(double now, double ticks) {
   audio_seen_ = false;
   target_ready_ = false;
   for (bool& used : bucket_used_) used = false;
+  forget_history();
 }
 
 void PacingClock::drop_audio(double now) {
@@ -48,6 +56,7 @@ void PacingClock::drop_audio(double now) {
   audio_seen_ = false;
   target_ready_ = false;
   for (bool& used : bucket_used_) used = false;
+  forget_history();
 }
 
 void PacingClock::note_audio(double now, double ticks) {
@@ -57,13 +66,19 @@ void PacingClock::note_audio(double now, double ticks) {
     first_audio_ = now;
     newest_bucket_ = id;
   }
-  newest_bucket_ = std::max(newest_bucket_, id);
-  const int slot = static_cast<int>(((id % kBuckets) + kBuckets) % kBuckets);
+  auto slot_of = [](int64_t bucket) { return static_cast<int>(((bucket % kBuckets) + kBuckets) % kBuckets); };
+  if (id > newest_bucket_) {
+    close_bucket(slot_of(newest_bucket_));
+    newest_bucket_ = id;
+  }
+  newest_time_ = std::max(newest_time_, now);
+  const int slot = slot_of(id);
   const double lead = ticks - wall(now);
   // A reading never leads the sound (it lags between bursts): one far ahead
   // of the clock means the sound is there, and the clock goes there at once.
   if (lead - offset_ > kJumpTicks) {
     for (bool& used : bucket_used_) used = false;
+    forget_history();
     move_offset_to(now);
     offset_ = lead;
   } else if (!target_ready_ && lead > offset_) {
@@ -77,8 +92,10 @@ void PacingClock::note_audio(double now, double ticks) {
     bucket_used_[slot] = true;
     bucket_id_[slot] = id;
     bucket_lead_[slot] = lead;
+    bucket_time_[slot] = now;
   } else if (lead > bucket_lead_[slot]) {
     bucket_lead_[slot] = lead;
+    bucket_time_[slot] = now;
   }
   bool ready = false;
   const double target = window_target(&ready);
@@ -87,15 +104,53 @@ void PacingClock::note_audio(double now, double ticks) {
 }
 
 double PacingClock::window_target(bool* ready) const {
+  // Each bucket's lead carried on to the newest reading at the rate learnt,
+  // so a device slower than the wall clock is not followed half a window
+  // late.
+  const double growth = trim_ * rate_;
   double best = 0;
   bool any = false;
   for (int i = 0; i < kBuckets; ++i) {
     if (!bucket_used_[i] || bucket_id_[i] <= newest_bucket_ - kBuckets) continue;
-    if (!any || bucket_lead_[i] > best) best = bucket_lead_[i];
+    const double lead = bucket_lead_[i] + growth * (newest_time_ - bucket_time_[i]);
+    if (!any || lead > best) best = lead;
     any = true;
   }
   *ready = any;
   return best;
+}
+
+void PacingClock::close_bucket(int slot) {
+  if (!bucket_used_[slot]) return;
+  history_time_[history_head_] = bucket_time_[slot];
+  history_lead_[history_head_] = bucket_lead_[slot];
+  history_head_ = (history_head_ + 1) % kHistory;
+  if (history_count_ < kHistory) ++history_count_;
+  learn_rate();
+}
+
+void PacingClock::learn_rate() {
+  // Least squares lead = a + b * time over the recent history (times from
+  // the newest, so the sums stay small); b over the clock's rate is the trim.
+  const int newest = (history_head_ + kHistory - 1) % kHistory;
+  const double t0 = history_time_[newest];
+  double sn = 0, st = 0, sl = 0, stt = 0, stl = 0, oldest = 0;
+  for (int k = 0; k < history_count_; ++k) {
+    const int i = (newest + kHistory - k) % kHistory;
+    const double t = history_time_[i] - t0;
+    if (t < -kLongestHistory) break;
+    sn += 1;
+    st += t;
+    sl += history_lead_[i];
+    stt += t * t;
+    stl += t * history_lead_[i];
+    oldest = t;
+  }
+  if (-oldest < kShortestHistory) return;
+  const double det = sn * stt - st * st;
+  if (det <= 0) return;
+  const double slope = (sn * stl - st * sl) / det;
+  trim_ = std::clamp(slope / rate_, -kLargestTrim, kLargestTrim);
 }
 
 void PacingClock::move_offset_to(double t) {
@@ -109,12 +164,12 @@ void PacingClock::move_offset_to(double t) {
   // what is left.
   offset_ += trim_ * rate_ * dt;
   const double distance = target_ - offset_;
-  trim_ = std::clamp(trim_ + kTrimGain * distance * dt, -kLargestTrim, kLargestTrim);
   if (std::fabs(distance) > kJumpTicks) {
     offset_ = target_;
     return;
   }
-  const double speed = std::min(kLargestSlew * rate_, kGain * std::fabs(distance));
+  const double slew = std::fabs(distance) > kCatchUpTicks ? kCatchUpSlew : kLargestSlew;
+  const double speed = std::min(slew * rate_, kGain * std::fabs(distance));
   const double step = std::min(std::fabs(distance), speed * dt);
   offset_ += distance > 0 ? step : -step;
 }

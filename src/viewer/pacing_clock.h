@@ -42,6 +42,12 @@ class PacingClock {
   double wall(double t) const { return origin_ticks_ + (t - origin_time_) * rate_; }
   void move_offset_to(double t);
   double window_target(bool* ready) const;
+  // The buckets that have closed feed the history the device's rate is
+  // learnt from; forgetting it starts the learning again (the trim learnt
+  // so far stays).
+  void close_bucket(int slot);
+  void forget_history() { history_count_ = 0; }
+  void learn_rate();
 
   // The sound's lead over the wall clock, the largest in each bucket of
   // time: readings lag the true position between two bursts, never lead it
@@ -61,7 +67,18 @@ class PacingClock {
   double target_ = 0;
   bool target_ready_ = false;
   double bucket_lead_[kBuckets] = {};
+  double bucket_time_[kBuckets] = {};  // when each bucket's largest lead was read
   int64_t bucket_id_[kBuckets] = {};
   bool bucket_used_[kBuckets] = {};
   int64_t newest_bucket_ = 0;
+  double newest_time_ = 0;  // the latest reading of the sound
+
+  // The largest lead of each closed bucket and its time, the latest
+  // kHistory: how fast the lead grows is how much faster than the wall
+  // clock the device runs.
+  static constexpr int kHistory = 48;
+  double history_time_[kHistory] = {};
+  double history_lead_[kHistory] = {};
+  int history_head_ = 0;
+  int history_count_ = 0;
 };

@@ -19,6 +19,7 @@ void PacingRecorder::refresh(double t, int64_t tick, std::optional<double> heard
     if (gap_ms > figures_.largest_gap_ms) figures_.largest_gap_ms = gap_ms;
   }
   if (heard) {
+    figures_.audio_compared = true;
     // The tick on screen stands for the stretch [tick, tick + 1) of the
     // show: the distance is how far the sound is outside it.
     const double k = static_cast<double>(tick);

@@ -12,6 +12,7 @@ struct PacingFigures {
   int64_t skips = 0;       // refreshes that stepped over one tick or more
   double largest_gap_ms = 0;   // the longest time between two refreshes
   double largest_audio_distance = 0;  // ticks the sound was outside the tick shown
+  bool audio_compared = false;  // some refresh had the sound's position to compare with
 };
 
 class PacingRecorder {

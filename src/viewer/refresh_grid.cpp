@@ -25,7 +25,10 @@ void RefreshGrid::note(double t) {
   if (count_ > 0 && (gap <= 0 || gap > kLongestGap)) clear();
   if (count_ == 0) {
     last_index_ = 0;
-  } else if (period_ <= 0) {
+  } else if (count_ < kFitFrom) {
+    // Before the fit every refresh is the next one: a single gap (two
+    // animation frames a millisecond apart on a busy machine) is no period
+    // to count missed refreshes by.
     period_ = gap;
     last_index_ += 1;
   } else {

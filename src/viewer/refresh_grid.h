@@ -16,6 +16,8 @@ class RefreshGrid {
   void note(double t);
   // The refresh period, once two refreshes have been seen (else 0).
   double period() const { return period_; }
+  // True once the period comes from the fit, not from one gap.
+  bool fitted() const { return count_ >= kFitFrom && period_ > 0; }
   // The grid's time of the last refresh noted (its measured time until the
   // fit has enough points), and of the one after it.
   double last() const { return last_; }

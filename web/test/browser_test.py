@@ -59,6 +59,7 @@ import urllib.request
 from browser_process import end_browser
 import zlib
 
+import pacing_checks
 import touch_checks
 import sound_checks
 import viewer_checks
@@ -711,6 +712,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
+        pacing_checks.run(sys.modules[__name__], driver, base)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)

@@ -130,6 +130,13 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   add_sound_setup_options(app, &cl->show.sound_setup);
   app.add_flag("--list-audio-devices", list_devices, "List the audio outputs and exit");
   app.add_flag("--fullscreen", cl->show.live.fullscreen, "Start in fullscreen (default: a window)");
+  std::string display_rate = "auto";
+  app.add_option("--display-rate", display_rate,
+                 "Fullscreen's refresh rate: auto takes a 70 Hz or 140 Hz mode at the desktop's "
+                 "resolution when the display lists one, so every frame shows for the same number of "
+                 "refreshes, and gives the desktop its mode back on leaving; desktop keeps the "
+                 "desktop's mode (default: auto)")
+      ->check(CLI::IsMember({"auto", "desktop"}));
   add_whole_number_option(app, "--scale", &cl->show.live.scale, 1, 16,
                           "Window size as a multiple of 320x240 (default: 3, 960x720)");
   bool integer_scale = false, stretch = false;
@@ -141,6 +148,10 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   app.add_flag("--stretch", stretch, "Stretch the picture to fill the window (default: 4:3, letterboxed)");
   app.add_flag("--unthrottled", cl->show.live.unthrottled,
                "Let unpaced scenes draw as fast as they can (default: one frame per retrace)");
+  app.add_flag("--blend", cl->show.live.blend,
+               "On a display whose refresh rate is no multiple of 70 Hz, show at each refresh the two "
+               "frames around its time mixed by their weights: soft, even motion a frame behind, for "
+               "those who prefer it to judder; frames, record and screenshots never blend (default: off)");
   app.add_flag("--stats", cl->show.live.stats,
                "At exit, print frames drawn and presented, the longest gap, CPU use and the "
                "clock's offset from the sound (default: off)");
@@ -254,6 +265,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   }
   if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
   cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
+  cl->show.live.display_rate = display_rate == "desktop" ? DisplayRate::kDesktop : DisplayRate::kAuto;
   cl->show.live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
   if (!start_scene.empty()) {
     if (std::string error = parse_start_option(start_scene, &cl->show.start); !error.empty())

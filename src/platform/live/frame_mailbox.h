@@ -3,6 +3,8 @@
 // the newest out, so a presented frame is always one whole published frame.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -40,14 +42,25 @@ class FrameMailbox {
   // older picture, to be drawn over): a view costs no copy under the lock.
   void publish(const uint8_t* pixels, const uint8_t* dac, int64_t position = -1, FrameClock clock = {},
                ViewImage* view = nullptr) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (view) std::swap(view_, *view);
-    else view_.clear();
-    clock_ = clock;
-    std::memcpy(latest_.pixels, pixels, sizeof latest_.pixels);
-    std::memcpy(latest_.dac, dac, sizeof latest_.dac);
-    position_ = position;
-    ++sequence_;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (view) std::swap(view_, *view);
+      else view_.clear();
+      clock_ = clock;
+      std::memcpy(latest_.pixels, pixels, sizeof latest_.pixels);
+      std::memcpy(latest_.dac, dac, sizeof latest_.dac);
+      position_ = position;
+      ++sequence_;
+    }
+    published_.notify_all();
+  }
+  // Waits at most `limit` for a frame drawn at `tick` or later in `run` (or
+  // in another run); true when the newest is one. The presenter waits so
+  // for the frame of a tick that has fired but is still being drawn, rather
+  // than showing the tick before it again.
+  bool wait_for_tick(int64_t tick, uint64_t run, std::chrono::microseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return published_.wait_for(lock, limit, [&] { return clock_.run != run || clock_.tick >= tick; });
   }
   // Copies the newest frame if it is newer than `*seen`; returns whether it did.
   // `view` receives the frame's view (swapped out; empty when it has none).
@@ -68,6 +81,7 @@ class FrameMailbox {
 
  private:
   std::mutex mutex_;
+  std::condition_variable published_;
   FrameImage latest_{};
   uint64_t sequence_ = 0;
   int64_t position_ = -1;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/live/library_messages.h"
 #include "platform/messages.h"
@@ -69,7 +71,6 @@ bool LiveBackend::open(std::string* error) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int scale = options_.scale < 1 ? 1 : options_.scale;
   // A window larger than the screen would open partly off it: the largest
   // whole scale that fits the display's usable area (without the panels).
@@ -91,8 +92,10 @@ bool LiveBackend::open(std::string* error) {
     return false;
   }
   window_ = window;
-  fullscreen_.store((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
   SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  // Fullscreen once the window is there: the mode it takes is chosen for
+  // the display the window is on.
+  if (options_.fullscreen) set_fullscreen(true);
   if (!presenter_.open(window, error)) return false;
   presenter_.set_filter(options_.filter);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
@@ -102,11 +105,44 @@ bool LiveBackend::open(std::string* error) {
 }
 
 void LiveBackend::toggle_fullscreen() {
+  set_fullscreen((SDL_GetWindowFlags(as_window(window_)) & SDL_WINDOW_FULLSCREEN) == 0);
+}
+
+bool LiveBackend::set_fullscreen(bool on) {
   SDL_Window* window = as_window(window_);
-  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  fullscreen_.store(!full);
+  Uint32 how = 0;
+  if (on) {
+    how = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_DisplayMode desktop{};
+    if (options_.display_rate == DisplayRate::kAuto && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+      std::vector<ScreenMode> modes;
+      for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate, m.format});
+      }
+      const std::optional<ScreenMode> fit =
+          fitting_mode(modes, {desktop.w, desktop.h, desktop.refresh_rate, desktop.format});
+      SDL_DisplayMode mode{};
+      if (fit) mode = SDL_DisplayMode{fit->format, fit->w, fit->h, fit->refresh_hz, nullptr};
+      // A mode of its own is exclusive fullscreen; SDL gives the desktop
+      // its mode back when the window leaves it.
+      if (fit && SDL_SetWindowDisplayMode(window, &mode) == 0) {
+        how = SDL_WINDOW_FULLSCREEN;
+        print_detail("fullscreen at %dx%d, %d Hz (the desktop's mode: %d Hz)", fit->w, fit->h, fit->refresh_hz,
+                     desktop.refresh_rate);
+      }
+    }
+  }
+  if (SDL_SetWindowFullscreen(window, how) != 0) {
+    if (how != SDL_WINDOW_FULLSCREEN || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      return false;
+  }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  fullscreen_.store(on);
+  // The display's refresh rate may have changed with the mode.
+  refresh_period_ = 0;
+  return true;
 }
 
 void LiveBackend::fatal_exit(const char* text) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/live/display_rate.h"
 #include "platform/live/frame_mailbox.h"
 #include "platform/live/live_audio.h"
 #include "platform/live/live_clock.h"
@@ -43,11 +44,13 @@ struct LiveOptions {
   bool sound = true;
   std::string audio_device;  // empty: the system's default output
   bool fullscreen = false;
+  DisplayRate display_rate = DisplayRate::kAuto;  // the mode fullscreen takes
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
   ScaleFilter filter = ScaleFilter::kSharp;
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
+  bool blend = false;        // mix the two frames around each refresh's time (--blend)
   bool paused = false;       // start paused on the first frame
   std::string screenshot_dir;  // where s and F12 write (made if missing); empty: the default folder
   // The default folder, found when the first screenshot is saved; empty with
@@ -166,6 +169,9 @@ class LiveBackend : public Backend {
   // Demo thread: the clock and the music go on from the frame shown.
   void resume_after_pause();
   void toggle_fullscreen();
+  // Fullscreen on (at a mode that fits the show when --display-rate auto
+  // finds one) or off (the desktop's mode back); false when SDL refused.
+  bool set_fullscreen(bool on);
   bool save_screenshot(std::string* path_or_error);
   // Demo thread: the frame just complete into the mailbox, with its view
   // drawn when one is chosen and its scene has it.
@@ -210,6 +216,7 @@ class LiveBackend : public Backend {
   // this window's own (64 KB each, so not on the stack).
   std::unique_ptr<FrameImage> frame_ = std::make_unique<FrameImage>();
   std::unique_ptr<FrameImage> shown_ = std::make_unique<FrameImage>();
+  std::unique_ptr<FrameImage> spare_ = std::make_unique<FrameImage>();
   std::unique_ptr<FrameImage> shot_ = std::make_unique<FrameImage>();
   uint64_t frame_seen_ = 0;
   uint64_t shot_seen_ = 0;
@@ -227,6 +234,16 @@ class LiveBackend : public Backend {
   PacingRecorder pacing_;
   uint64_t pacing_run_ = 0;
   double refresh_period_ = 0;  // seconds, from the display's mode (0: not known)
+  double refresh_period();     // the display's, found once (after a mode change, again)
+  // --blend at this presentation: whether the two frames are mixed, the
+  // newest one's weight, and how often a refresh without a new frame is
+  // drawn again.
+  struct Blending {
+    bool on = false;
+    double weight = 1.0;
+    Clock::duration every{};
+  };
+  Blending blending_now(const FrameClock& latest, const FrameClock& before, Clock::time_point last_present);
   Clock::time_point run_start_;
   double run_seconds_ = 0;
   double cpu_seconds_ = 0;

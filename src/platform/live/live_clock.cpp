@@ -25,16 +25,45 @@ int64_t LiveClock::period_index(Clock::time_point t) const { return (t - origin_
 
 LiveClock::Clock::time_point LiveClock::period_start(int64_t index) const { return origin_ + period_ * index; }
 
-bool LiveClock::in_retrace() const {
-  Clock::time_point now = Clock::now();
-  return now - period_start(period_index(now)) < kRetraceLength;
+bool LiveClock::in_retrace() {
+  const Clock::time_point now = Clock::now();
+  if (!ticking()) return now - period_start(period_index(now)) < kRetraceLength;
+  if (retrace_owed_) {
+    retrace_owed_ = false;
+    return true;
+  }
+  return now - (epoch_ + Clock::duration(last_fire_.load())) < kRetraceLength;
 }
 
-void LiveClock::idle_until_retrace() const {
-  std::this_thread::sleep_until(period_start(period_index(Clock::now()) + 1));
+void LiveClock::idle_until_retrace() {
+  if (!ticking()) {
+    std::this_thread::sleep_until(period_start(period_index(Clock::now()) + 1));
+    return;
+  }
+  if (wait_for_tick_after(ticks_fired_.load(), run_.load())) retrace_owed_ = true;
+}
+
+bool LiveClock::wait_for_tick_after(int64_t seen, uint64_t run) {
+  std::unique_lock<std::mutex> lock(fire_mutex_);
+  // A tick is due within a period; the limit only keeps a stopped clock
+  // from holding the demo.
+  return fire_cv_.wait_for(lock, period_ * 4, [&] {
+    return ticks_fired_.load() != seen || run_.load() != run || !ticking();
+  }) && ticking();
 }
 
 void LiveClock::hold_to_one_frame_per_period() {
+  if (ticking()) {
+    // A frame begun and complete at the same tick waits for the next one
+    // (the first of a run is begun at its tick 0); one that took longer
+    // goes on at once.
+    const uint64_t run = run_.load();
+    const int64_t begun = run == frame_begun_run_ ? frame_begun_tick_ : 0;
+    if (ticks_fired_.load() == begun) wait_for_tick_after(begun, run);
+    frame_begun_tick_ = ticks_fired_.load();
+    frame_begun_run_ = run_.load();
+    return;
+  }
   int64_t now_period = period_index(Clock::now());
   if (now_period == last_frame_period_) {
     std::this_thread::sleep_until(period_start(now_period + 1));
@@ -53,6 +82,8 @@ void LiveClock::start(TimerRoutine routine) {
   run_.fetch_add(1);
   pacing_.restart(seconds(origin_), 0.0);
   stop_ = false;
+  last_fire_.store((origin_ - epoch_).count());
+  ticking_.store(true);
   thread_ = std::thread([this] { timer_loop(); });
 }
 
@@ -77,6 +108,11 @@ void LiveClock::stop() {
   cv_.notify_all();
   if (thread_.joinable()) thread_.join();
   routine_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(fire_mutex_);
+    ticking_.store(false);
+  }
+  fire_cv_.notify_all();
 }
 
 void LiveClock::timer_loop() {
@@ -94,9 +130,17 @@ void LiveClock::timer_loop() {
     else if (pacing_.follows_audio()) pacing_.drop_audio(t);
     const double position = pacing_.ticks_at(t);
     const int64_t due = ticks_due(position, audio);
-    while (ticks_fired_.load() < due) {
-      routine_();
-      ticks_fired_.fetch_add(1);
+    if (ticks_fired_.load() < due) {
+      while (ticks_fired_.load() < due) {
+        routine_();
+        ticks_fired_.fetch_add(1);
+      }
+      // The retrace begins: a demo waiting for it draws this tick now.
+      {
+        std::lock_guard<std::mutex> fired(fire_mutex_);
+        last_fire_.store((Clock::now() - epoch_).count());
+      }
+      fire_cv_.notify_all();
     }
     // Wake when the clock reaches the next tick (its midpoint with sound),
     // and with sound often enough to read the device's position.

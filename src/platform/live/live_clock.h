@@ -49,6 +49,8 @@ class LiveClock {
   void resume();
   bool held() const { return held_; }
   int64_t ticks_fired() const { return ticks_fired_.load(); }
+  // When the latest tick fired (the start, before the first).
+  Clock::time_point last_fire_time() const { return epoch_ + Clock::duration(last_fire_.load()); }
   // Counts the starts and resumes: ticks fired in one run are counted from
   // zero, so figures compare ticks of the same run only.
   uint64_t run() const { return run_.load(); }
@@ -60,16 +62,25 @@ class LiveClock {
     return static_cast<int64_t>(std::floor(with_sound ? clock_ticks + 0.5 : clock_ticks));
   }
 
-  // The virtual retrace: the first 1.2 ms of every period.
-  bool in_retrace() const;
-  void idle_until_retrace() const;
-  // Called once per complete frame: a frame drawn in the same period as the
-  // one before waits for the next period, so loops that never wait for the
+  // The virtual retrace (demo thread): while the ticks run, the first 1.2
+  // ms after each tick fires, so a frame drawn after the retrace is drawn
+  // for the tick just fired, never for the one before it; while they are
+  // held, the first 1.2 ms of every period of the wall clock.
+  bool in_retrace();
+  // Waits for the next tick (or, held, the next period): the retrace the
+  // caller then reads is on, however late the wake-up.
+  void idle_until_retrace();
+  // Called once per complete frame: a frame begun and complete at the same
+  // tick waits for the next tick, so loops that never wait for the
   // retrace do not burn a core.
   void hold_to_one_frame_per_period();
 
  private:
   int64_t period_index(Clock::time_point t) const;
+  // Waits (at most a few periods) until a tick fires after `seen` or the
+  // clock restarts; true when one did.
+  bool wait_for_tick_after(int64_t seen, uint64_t run);
+  bool ticking() const { return ticking_.load(); }
   Clock::time_point period_start(int64_t index) const;
 
   void timer_loop();
@@ -79,13 +90,20 @@ class LiveClock {
   Clock::duration period_;
   Clock::time_point origin_;
   int64_t last_frame_period_ = -1;
+  int64_t frame_begun_tick_ = 0;      // demo thread: the tick the frame being drawn was begun at
+  uint64_t frame_begun_run_ = 0;
+  bool retrace_owed_ = false;         // demo thread: woken by a tick, its retrace not yet read
+  std::atomic<bool> ticking_{false};  // the timer thread fires ticks
+  std::atomic<Clock::rep> last_fire_{0};  // when the latest tick fired (since the epoch)
+  std::mutex fire_mutex_;
+  std::condition_variable fire_cv_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool stop_ = false;
   TimerRoutine routine_ = nullptr;
   TimerRoutine held_routine_ = nullptr;
-  bool held_ = false;
+  std::atomic<bool> held_{false};
   std::atomic<int64_t> ticks_fired_{0};
   std::atomic<uint64_t> run_{0};
   const Clock::time_point epoch_ = Clock::now();

@@ -4,12 +4,22 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <thread>
 
 #include "platform/process.h"
+#include "viewer/frame_blend.h"
+
+namespace {
+
+// How long the presenter waits for the frame of the tick that fired last: a
+// scene draws in a few milliseconds, and a refresh is not missed for it.
+constexpr std::chrono::microseconds kLongestWaitForTick{4000};
+
+}  // namespace
 
 // The present loop on the main thread: the demo runs on its own thread, and
 // this one handles the events and shows each new frame with the overlay the
@@ -65,7 +75,11 @@ int LiveBackend::run(const std::function<int()>& demo) {
     demo_done_.store(true);
   });
   update_view_request();
-  FrameImage& frame = *frame_;
+  // The newest frame taken and the one before it (blending mixes the two):
+  // a frame is taken into the spare and the two swap, so nothing is copied.
+  FrameImage* latest = frame_.get();
+  FrameImage* before = spare_.get();
+  FrameClock latest_clock, before_clock;
   FrameImage& shown = *shown_;
   Clock::time_point last_present = Clock::now();
   bool shown_valid = false;
@@ -73,9 +87,27 @@ int LiveBackend::run(const std::function<int()>& demo) {
   std::string shown_overlay_key;
   while (!demo_done_.load()) {
     handle_events();
+    // A tick that has fired is drawn within a few milliseconds: the
+    // presenter waits for its frame rather than show the tick before again
+    // and step over this one at the next refresh.
+    if (!viewer_.holding() && !clock_.held()) {
+      const int64_t fired = clock_.ticks_fired();
+      if (fired > 0) mailbox_.wait_for_tick(fired, clock_.run(), kLongestWaitForTick);
+    }
     int64_t position = -1;
     FrameClock frame_clock;
-    if (mailbox_.take_if_newer(&frame, &frame_seen_, &position, &frame_clock, &view_taken_)) {
+    const bool taken = mailbox_.take_if_newer(before, &frame_seen_, &position, &frame_clock, &view_taken_);
+    if (taken) {
+      std::swap(latest, before);
+      before_clock = latest_clock;
+      latest_clock = frame_clock;
+    }
+    // A view shows instead of the picture: nothing to blend then.
+    const Blending blending = view_taken_.empty() && view_shown_.empty()
+                                  ? blending_now(latest_clock, before_clock, last_present)
+                                  : Blending{};
+    if (taken) {
+      const FrameImage& frame = *latest;
       if (position >= 0) shown_position_ = position;
       const OverlayView overlay = overlay_now();
       const bool with_overlay = overlay.opacity > 0;
@@ -83,9 +115,10 @@ int LiveBackend::run(const std::function<int()>& demo) {
       // is not drawn again: the window already shows it.
       bool same = shown_valid && std::memcmp(&frame, &shown, sizeof frame) == 0 && view_taken_.empty() &&
                   view_shown_.empty();
-      if (!same || redraw_needed_ || with_overlay || overlay_was_shown) {
+      if (!same || redraw_needed_ || with_overlay || overlay_was_shown || blending.on) {
         presenter_.present(frame, options_.scale_mode, with_overlay ? &overlay : nullptr,
-                           view_taken_.empty() ? nullptr : &view_taken_);  // waits for vsync
+                           view_taken_.empty() ? nullptr : &view_taken_,  // waits for vsync
+                           blending.on ? before : nullptr, blending.weight);
         shown_overlay_key = overlay_key(overlay);
         shown = frame;
         std::swap(view_shown_, view_taken_);
@@ -106,6 +139,12 @@ int LiveBackend::run(const std::function<int()>& demo) {
       }
       last_present = now;
       ++frames_presented_;
+    } else if (blending.on && shown_valid && Clock::now() - last_present >= blending.every) {
+      // Blending: a refresh without a new frame still moves the mix on.
+      const OverlayView overlay = overlay_now();
+      presenter_.present(*latest, options_.scale_mode, overlay.opacity > 0 ? &overlay : nullptr, nullptr, before,
+                         blending.weight);
+      last_present = Clock::now();
     } else if (shown_valid && (redraw_needed_ || overlay_was_shown)) {
       // The window was exposed or resized, or the overlay changes over a
       // frame that holds (paused, or a card held). An overlay that shows the
@@ -138,7 +177,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
   return exit_code;
 }
 
-void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point presented) {
+double LiveBackend::refresh_period() {
   if (refresh_period_ <= 0) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
@@ -146,6 +185,33 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
                           ? 1.0 / mode.refresh_rate
                           : 1.0 / 60;
   }
+  return refresh_period_;
+}
+
+LiveBackend::Blending LiveBackend::blending_now(const FrameClock& latest, const FrameClock& before,
+                                                Clock::time_point last_present) {
+  Blending b;
+  // Only while playing, on a display that is no multiple of 70 Hz, and
+  // between two frames of consecutive ticks of one run of the clock (not
+  // across a seek or a pause).
+  if (!options_.blend || viewer_.holding() || clock_.held() || !blending_helps(1.0 / refresh_period())) return b;
+  if (latest.tick < 1 || latest.run != before.run || before.tick != latest.tick - 1) return b;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(refresh_period()));
+  b.every = period * 3 / 4;
+  // The refresh this presentation goes up at: one period after the last
+  // (a present waits for the refresh and returns just after it), or now.
+  const Clock::time_point seen = std::max(Clock::now(), last_present + period);
+  // A frame still being drawn for the tick that fired last: the newest
+  // frame shows whole.
+  b.weight = clock_.run() == latest.run && clock_.ticks_fired() == latest.tick
+                 ? blend_weight(std::chrono::duration<double>(seen - clock_.last_fire_time()).count())
+                 : 1.0;
+  b.on = b.weight < 1.0;
+  return b;
+}
+
+void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point presented) {
+  refresh_period();
   // A held clock (paused, a seek on its way) is no pacing; a new run of the
   // clock (a seek, a resume) starts the figures' comparison afresh.
   if (clock.tick < 0 || viewer_.holding()) {
@@ -185,7 +251,7 @@ void LiveBackend::print_stats() const {
                "largest gap between refreshes: %.1f ms\n",
                static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
                static_cast<long long>(p.skips), p.largest_gap_ms);
-  if (audio_.device_open())
+  if (audio_.device_open() && p.audio_compared)
     std::fprintf(stderr, "largest distance of the tick shown from the sound: %.2f ticks\n",
                  p.largest_audio_distance);
   if (audio_.device_open())

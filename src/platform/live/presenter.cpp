@@ -9,6 +9,7 @@
 
 #include "platform/dac.h"
 #include "platform/messages.h"
+#include "viewer/frame_blend.h"
 #include "viewer/overlay_layout.h"
 
 bool integer_scales(int out_w, int out_h, int* kx, int* ky) {
@@ -207,24 +208,36 @@ void Presenter::present_view(const ViewImage& view, const OverlayView* overlay) 
   SDL_RenderPresent(renderer);
 }
 
-void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay, const ViewImage* view) {
-  if (view && !view->empty() && view->width > 0 && view->height > 0) {
-    present_view(*view, overlay);
-    return;
-  }
-  uint32_t argb[256];
+namespace {
+
+void palette_argb(const FrameImage& frame, uint32_t* argb) {
   for (int i = 0; i < 256; ++i) {
     uint32_t r = dac_to_rgb8(frame.dac[i * 3]);
     uint32_t g = dac_to_rgb8(frame.dac[i * 3 + 1]);
     uint32_t b = dac_to_rgb8(frame.dac[i * 3 + 2]);
     argb[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
   }
+}
+
+}  // namespace
+
+void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay, const ViewImage* view,
+                        const FrameImage* older, double weight) {
+  if (view && !view->empty() && view->width > 0 && view->height > 0) {
+    present_view(*view, overlay);
+    return;
+  }
+  uint32_t argb[256], older_argb[256];
+  palette_argb(frame, argb);
+  const bool blending = older && weight < 1.0;
+  if (blending) palette_argb(*older, older_argb);
+  const Blend blend{older, older_argb, weight};
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
   int out_w, out_h;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
   Rect r = picture_rect(out_w, out_h, mode);
   if (scales_itself_ && r.w > 0 && r.h > 0) {
-    present_scaled(frame, argb, r);
+    present_scaled(frame, argb, r, blending ? &blend : nullptr);
     if (overlay) draw_overlay(*overlay);
     SDL_RenderPresent(renderer);
     return;
@@ -237,6 +250,12 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayVi
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       const uint8_t* src = frame.pixels + y * 320;
       for (int x = 0; x < 320; ++x) row[x] = argb[src[x]];
+      if (blending) {
+        uint32_t before[320];
+        const uint8_t* old = older->pixels + y * 320;
+        for (int x = 0; x < 320; ++x) before[x] = older_argb[old[x]];
+        mix_argb(row, before, row, 320, weight);
+      }
     }
     SDL_UnlockTexture(texture);
   }
@@ -266,7 +285,7 @@ void Presenter::present(const FrameImage& frame, ScaleMode mode, const OverlayVi
   SDL_RenderPresent(renderer);
 }
 
-void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r) {
+void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r, const Blend* blend) {
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
   if (r.w != scaled_w_ || r.h != scaled_h_ || filter_ != scaled_filter_) {
     if (scaled_texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(scaled_texture_));
@@ -284,6 +303,16 @@ void Presenter::present_scaled(const FrameImage& frame, const uint32_t* argb, co
   int pitch;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
     scale_picture(frame.pixels, argb, xs_, ys_, static_cast<uint8_t*>(pixels), pitch, &rows_);
+    if (blend) {
+      // The older frame scaled the same way, then mixed in row by row.
+      blend_rows_.resize(static_cast<size_t>(r.w) * r.h);
+      scale_picture(blend->older->pixels, blend->argb, xs_, ys_, reinterpret_cast<uint8_t*>(blend_rows_.data()),
+                    r.w * 4, &rows_);
+      for (int y = 0; y < r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        mix_argb(row, blend_rows_.data() + static_cast<size_t>(y) * r.w, row, r.w, blend->weight);
+      }
+    }
     SDL_UnlockTexture(texture);
   }
   SDL_Rect dst{r.x, r.y, r.w, r.h};

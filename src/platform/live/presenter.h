@@ -40,8 +40,10 @@ class Presenter {
   // Converts and shows the frame; with vsync this waits for the refresh.
   // With a view, the view is shown instead, in the largest 4:3 area (it is
   // drawn at that area's size, up to 1280x960, and scaled linearly beyond).
+  // With `older` (and no view), the picture is the two frames mixed,
+  // `frame` by `weight` (--blend).
   void present(const FrameImage& frame, ScaleMode mode, const OverlayView* overlay = nullptr,
-               const ViewImage* view = nullptr);
+               const ViewImage* view = nullptr, const FrameImage* older = nullptr, double weight = 1.0);
   // The output's size in pixels (the window's, times the display's density).
   void output_size(int* w, int* h) const;
   void* renderer() const { return renderer_; }
@@ -52,7 +54,12 @@ class Presenter {
   const char* renderer_name() const { return renderer_name_.c_str(); }
 
  private:
-  void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r);
+  struct Blend {
+    const FrameImage* older;
+    const uint32_t* argb;  // the older frame's palette
+    double weight;         // the newer frame's
+  };
+  void present_scaled(const FrameImage& frame, const uint32_t* argb, const Rect& r, const Blend* blend);
   void present_view(const ViewImage& view, const OverlayView* overlay);
   void draw_overlay(const OverlayView& overlay);
   void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha);
@@ -65,6 +72,7 @@ class Presenter {
   ScaleFilter scaled_filter_ = ScaleFilter::kSharp;
   AxisSamples xs_, ys_;             // how each output column and row samples
   std::vector<uint32_t> rows_;
+  std::vector<uint32_t> blend_rows_;  // the older frame scaled, when blending
   void* middle_texture_ = nullptr;  // sharp on a GPU: the whole-multiple picture
   int middle_w_ = 0, middle_h_ = 0;
   void* view_texture_ = nullptr;    // the view's RGB picture at its own size

@@ -10,8 +10,8 @@ EM_JS(void, page_present, (const uint8_t* rgba, int32_t frame), {
 
 // The waits suspend the show (asyncify) until the promise settles. They are
 // imported under their own names, so page.h's functions wrap them.
-EM_ASYNC_JS(void, js_wait_animation_frame, (), {
-  await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+EM_ASYNC_JS(double, js_wait_animation_frame, (), {
+  return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
 });
 
 EM_ASYNC_JS(void, js_wait_viewer, (double timeout_ms), {
@@ -22,7 +22,7 @@ EM_ASYNC_JS(void, js_yield, (), {
   await new Promise(function(resolve) { setTimeout(resolve, 0); });
 });
 
-void page_wait_animation_frame() { js_wait_animation_frame(); }
+double page_wait_animation_frame() { return js_wait_animation_frame(); }
 void page_wait_viewer(double timeout_ms) { js_wait_viewer(timeout_ms); }
 void page_yield() { js_yield(); }
 
@@ -44,6 +44,11 @@ EM_JS(void, page_audio_stop, (), { Module["moonlarkAudioStop"](); });
 
 EM_JS(void, page_note_state, (int32_t frames, int32_t ticks, int32_t position, int32_t flags), {
   Module["moonlarkState"](frames, ticks, position, flags);
+});
+
+EM_JS(void, page_note_pacing, (int32_t refreshes, int32_t repeats, int32_t skips, double largest_gap_ms,
+                              double largest_audio_distance), {
+  Module["moonlarkPacing"](refreshes, repeats, skips, largest_gap_ms, largest_audio_distance);
 });
 
 EM_JS(void, page_note_paused, (int32_t paused, int32_t position), {

@@ -7,8 +7,9 @@
 extern "C" {
 // Shows the 320x200 RGBA image; `frame` counts the frames presented.
 void page_present(const uint8_t* rgba, int32_t frame);
-// Suspends the show until the page's next animation frame.
-void page_wait_animation_frame();
+// Suspends the show until the page's next animation frame; returns its
+// timestamp (performance.now()'s clock, ms).
+double page_wait_animation_frame();
 // Suspends the show until the viewer does something (a key, the control bar)
 // or `timeout_ms` has passed: the wait of a paused show, which costs nothing.
 void page_wait_viewer(double timeout_ms);
@@ -36,6 +37,12 @@ void page_audio_stop();
 // plays, 4 paused, 8 the clock runs on the wall clock until the sound
 // output runs (a bridge).
 void page_note_state(int32_t frames, int32_t ticks, int32_t position, int32_t flags);
+// The pacing figures: refreshes while playing, those that showed a tick
+// again or stepped over one, the largest gap between refreshes (ms), and the
+// largest distance of the tick shown from the sound (ticks; -1: no sound heard
+// yet to compare with).
+void page_note_pacing(int32_t refreshes, int32_t repeats, int32_t skips, double largest_gap_ms,
+                      double largest_audio_distance);
 // The viewer paused (1) or resumed (0) at `position`: the page suspends or
 // resumes its sound and writes the moment into its address.
 void page_note_paused(int32_t paused, int32_t position);

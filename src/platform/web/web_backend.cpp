@@ -67,66 +67,103 @@ WebBackend::~WebBackend() { page_audio_stop(); }
 
 // --- the clock ------------------------------------------------------------------
 
-double WebBackend::clock_seconds() {
-  double now_ms = page_now_ms();
-  double wall = (now_ms - wall_origin_) / 1000.0;
-  if (!audio_clock_) return wall;
-  if (bridging_) return bridge_seconds(now_ms);
+bool WebBackend::follow_audio() {
+  if (!audio_clock_) return true;
+  const double now_ms = page_now_ms();
   double heard = page_audio_position();
+  // Until its first sample is heard (the output's latency after the first
+  // report) the stream stands at 0, and so does the clock.
+  if (heard <= 0 && !audio_reported_) heard = -1;
   if (heard < 0) {
-    if (now_ms - waiting_since_ < kAudioGraceMs) return 0.0;  // the first report is on its way
+    // A stream that reported once and is silent now (its context resuming)
+    // is gone on from by the wall clock until its reports come again.
+    if (audio_reported_) return true;
+    pacer_.restart(now_ms / 1000.0, 0.0);
+    if (now_ms - waiting_since_ < kAudioGraceMs) return false;  // the first report is on its way
     audio_clock_ = false;
-    wall_origin_ = now_ms;
     std::printf("moonlark: the audio output does not run; the clock follows the wall clock\n");
-    return 0.0;
+    return true;
   }
-  // The clock never runs ahead of the music that has been rendered.
-  heard = std::min(heard, static_cast<double>(rendered_));
-  return heard / XmPlayer::kSampleRate;
+  if (!audio_reported_) {
+    // The stream begins to be heard: the clock starts with it.
+    audio_reported_ = true;
+    pacer_.restart(now_ms / 1000.0, 0.0);
+  }
+  pacer_.note_audio(now_ms / 1000.0, heard_ticks(heard));
+  return true;
 }
 
-void WebBackend::start_bridge(double seconds) {
+double WebBackend::heard_ticks(double heard_frames) const {
+  // The clock never runs ahead of the music that has been rendered.
+  return std::min(heard_frames, static_cast<double>(rendered_)) / XmPlayer::kSampleRate * kTicksPerSecond;
+}
+
+std::optional<double> WebBackend::heard_at(double t) {
+  if (!audio_clock_ || !audio_reported_) return std::nullopt;
+  const double now = page_now_ms() / 1000.0;
+  const double heard = page_audio_position();
+  if (heard < 0) return std::nullopt;
+  return heard / XmPlayer::kSampleRate * kTicksPerSecond + (t - now) * kTicksPerSecond;
+}
+
+void WebBackend::start_bridge(double ticks) {
   bridging_ = audio_clock_ && !page_audio_running();
   handed_over_ = false;
-  bridge_base_ = seconds;
-  bridge_origin_ = page_now_ms();
+  bridge_base_ = ticks;
+  bridge_origin_ = page_now_ms() / 1000.0;
   bridge_rate_ = 1.0;
 }
 
-double WebBackend::bridge_seconds(double now_ms) {
-  double bridged = bridge_base_ + (now_ms - bridge_origin_) / 1000.0 * bridge_rate_;
+double WebBackend::bridged_at(double t) const {
+  return bridge_base_ + (t - bridge_origin_) * kTicksPerSecond * bridge_rate_;
+}
+
+void WebBackend::move_bridge(double now) {
   if (!handed_over_) {
-    if (!page_audio_running()) return bridged;
+    if (!page_audio_running()) return;
     // The output runs: the music restarts at the frame shown, and the clock
     // counts on from the periods fired, the bridge from 0 at rate 1 until
-    // the new stream's first report.
+    // the new stream's first sample is heard.
     handed_over_ = true;
     if (playing_) player_.seek(music_frame_of(std::max<int64_t>(0, position_)));
     page_audio_restart();
     rendered_ = 0;
     periods_origin_ = periods_fired_;
     bridge_base_ = 0;
-    bridge_origin_ = now_ms;
-    return 0.0;
+    bridge_origin_ = now;
+    return;
   }
-  double heard = page_audio_position();
-  if (heard < 0) return bridged;  // the new stream's first report is on its way
-  heard = std::min(heard, static_cast<double>(rendered_)) / XmPlayer::kSampleRate;
+  const double heard = page_audio_position();
+  if (heard <= 0) return;  // the new stream's first sample is on its way
   if (bridge_rate_ == 1.0) {
-    bridge_base_ = bridged;
-    bridge_origin_ = now_ms;
+    bridge_base_ = bridged_at(now);
+    bridge_origin_ = now;
     bridge_rate_ = kCatchUpRate;
   }
-  if (heard >= bridged) {
-    bridging_ = false;  // the sound has caught up: it leads from here
-    return heard;
+  const double ticks = heard_ticks(heard);
+  if (ticks >= bridged_at(now)) {
+    // The sound has caught up: the pacing clock follows it from here.
+    bridging_ = false;
+    audio_reported_ = true;
+    pacer_.restart(now, ticks);
+    pacer_.note_audio(now, ticks);
   }
-  return bridged;
 }
 
 void WebBackend::advance_clock() {
   if (!timer_ || held_ || paused_) return;
-  auto due = periods_origin_ + static_cast<int64_t>(std::floor(clock_seconds() * kTicksPerSecond));
+  const double now = page_now_ms() / 1000.0;
+  if (bridging_) move_bridge(now);
+  int64_t tick;
+  if (bridging_) {
+    tick = static_cast<int64_t>(std::floor(bridged_at(pacer_.presentation(now))));
+  } else {
+    if (!follow_audio()) return;
+    tick = pacer_.tick_to_draw(now);
+    if (audio_clock_)
+      tick = std::min(tick, static_cast<int64_t>(std::floor(heard_ticks(static_cast<double>(rendered_)))));
+  }
+  const int64_t due = periods_origin_ + tick;
   while (periods_fired_ < due && timer_) {
     timer_();
     ++periods_fired_;
@@ -135,9 +172,11 @@ void WebBackend::advance_clock() {
 
 void WebBackend::restart_clock() {
   periods_origin_ = periods_fired_;
-  wall_origin_ = page_now_ms();
-  waiting_since_ = wall_origin_;
-  paused_at_ = wall_origin_;
+  const double now = page_now_ms();
+  waiting_since_ = now;
+  paused_at_ = now;
+  audio_reported_ = false;
+  pacer_.restart(now / 1000.0, 0.0);
   if (playing_) {
     page_audio_restart();
     rendered_ = 0;
@@ -186,16 +225,17 @@ void WebBackend::set_paused(bool paused) {
   double now = page_now_ms();
   if (paused) {
     paused_at_ = now;
-    paused_seconds_ = audio_clock_ ? clock_seconds() : 0.0;
   } else {
-    // The wall clock skips the pause; the audio clock stood still with the
-    // page's suspended sound. A clock still waiting for its first report
-    // waits afresh.
-    wall_origin_ += now - paused_at_;
+    // The clock goes on from the tick on screen (a frame step while paused
+    // moved its origin there), the pause skipped; the sound stood still
+    // with the page's suspended context. A clock still waiting for its
+    // first report waits afresh.
+    const double shown = static_cast<double>(periods_fired_ - periods_origin_);
+    pacer_.restart(now / 1000.0, shown);
     waiting_since_ += now - paused_at_;
     // The sound resumes in its own time (over a second in Firefox): the
     // picture goes on at once, on the bridge.
-    if (audio_clock_ && (bridging_ || !page_audio_running())) start_bridge(paused_seconds_);
+    if (audio_clock_ && (bridging_ || !page_audio_running())) start_bridge(shown);
   }
   noted_pause_ = position();
   page_note_paused(paused ? 1 : 0, static_cast<int32_t>(noted_pause_));
@@ -228,8 +268,19 @@ void WebBackend::frame_complete() {
   frame_to_rgba(vga_.data(), dac_, rgba);
   page_present(rgba, ++frames_presented_);
   feed_audio();
+  // The frame goes up at the coming refresh: the figures see its tick there.
+  if (timer_ && !held_ && !paused_ && !seek_pending_) {
+    const double now = page_now_ms() / 1000.0;
+    pacer_.shown(now, periods_fired_ - periods_origin_, heard_at(pacer_.presentation(now)));
+  } else {
+    pacer_.break_run();
+  }
+  const PacingFigures& f = pacer_.figures();
+  page_note_pacing(static_cast<int32_t>(f.refreshes), static_cast<int32_t>(f.repeats),
+                   static_cast<int32_t>(f.skips), f.largest_gap_ms,
+                   f.audio_compared ? f.largest_audio_distance : -1.0);
   note_state();
-  page_wait_animation_frame();
+  pacer_.refresh_began(page_wait_animation_frame() / 1000.0);
   // The page's address names the paused frame (also after a frame step).
   if (paused_ && position_ != noted_pause_) {
     noted_pause_ = position_;

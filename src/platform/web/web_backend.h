@@ -4,16 +4,20 @@
 // once per display refresh. The music is rendered a little ahead of what is
 // heard and handed to the page's audio worklet; the 70 Hz clock follows the
 // position the worklet plays while music plays, and the wall clock when the
-// show is muted. The viewer's controls (pause, seek, frame step) arrive from
+// show is muted, both through the viewer core's pacing: each frame is drawn
+// for the tick the paced clock reads at the refresh it goes up at. The
+// viewer's controls (pause, seek, frame step) arrive from
 // the page; a paused show waits inside frame_complete without drawing.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/xm_player.h"
 #include "viewer/keyboard_port.h"
+#include "viewer/refresh_pacer.h"
 
 class WebBackend : public Backend {
  public:
@@ -36,6 +40,7 @@ class WebBackend : public Backend {
   int64_t position() const { return seek_pending_ ? seek_target_ : position_; }
   int32_t frames_presented() const { return frames_presented_; }
   bool music_playing() const { return playing_; }
+  const PacingFigures& pacing_figures() const { return pacer_.figures(); }
 
   uint8_t keyboard_byte() override { return port_.read(); }
   bool in_retrace() override;
@@ -63,9 +68,15 @@ class WebBackend : public Backend {
   void resume_clock(int64_t frame) override;
 
  private:
-  // Seconds of show time since the clock's origin (its installation or the
-  // last seek).
-  double clock_seconds();
+  // Hands the sound's position to the pacing clock; false while the clock
+  // waits for the first report of a new stream (it then stands still).
+  bool follow_audio();
+  // The sound's position (ticks since the clock's origin) at `t` seconds,
+  // when the clock follows it and it has been reported.
+  std::optional<double> heard_at(double t);
+  // Frames of the stream heard, as ticks since the origin, never past the
+  // music rendered.
+  double heard_ticks(double heard_frames) const;
   // Fires the timer routine once for every period that has passed, unless
   // the clock is held or paused.
   void advance_clock();
@@ -75,12 +86,17 @@ class WebBackend : public Backend {
   // from 0 (the wall clock from now, the audio from a new stream's start).
   void restart_clock();
   // The bridge: while the page's sound output has not started (or resumed
-  // from a pause) the clock runs on the wall clock from `seconds`, so the
+  // from a pause) the clock runs on the wall clock from `ticks`, so the
   // picture moves at once; once the output runs, the music restarts at the
   // frame shown and the clock runs a little slow until the sound's position
-  // reaches it, then follows the sound again.
-  void start_bridge(double seconds);
-  double bridge_seconds(double now_ms);
+  // reaches it, then the pacing clock follows the sound again.
+  void start_bridge(double ticks);
+  // The bridge's reading at `t` seconds, in ticks since the origin.
+  double bridged_at(double t) const;
+  // Moves the bridge on at `now` (seconds): the hand-over once the output
+  // runs, its slowing once the new stream is heard, its end once the sound
+  // reaches it.
+  void move_bridge(double now);
   void note_state();
 
   bool sound_;
@@ -96,16 +112,16 @@ class WebBackend : public Backend {
   TimerRoutine timer_ = nullptr;
   int64_t periods_fired_ = 0;
   int64_t periods_origin_ = 0;   // periods_fired_ at the clock's origin
-  double wall_origin_ = 0;       // performance.now() at the origin, ms
   double waiting_since_ = 0;     // when the clock began to wait for the audio, ms
   bool audio_clock_ = false;     // the clock follows the audio
+  bool audio_reported_ = false;  // the stream's position has been reported since the origin
+  RefreshPacer pacer_;           // the clock's reading and the figures, in ticks since the origin
   int64_t rendered_ = 0;         // stereo frames pushed into the page's stream
   bool bridging_ = false;        // the clock runs on the bridge (start_bridge)
   bool handed_over_ = false;     // the output runs and the music restarted for it
-  double bridge_base_ = 0;       // the bridge's show time at bridge_origin_, s
-  double bridge_origin_ = 0;     // performance.now() at the bridge's start (or its slowing), ms
-  double bridge_rate_ = 1.0;     // show seconds per wall second on the bridge
-  double paused_seconds_ = 0;    // the clock's show time when paused, s
+  double bridge_base_ = 0;       // the bridge's ticks since the origin at bridge_origin_
+  double bridge_origin_ = 0;     // performance.now() at the bridge's start (or its slowing), s
+  double bridge_rate_ = 1.0;     // share of the show's rate the bridge runs at
 
   // The viewer's controls.
   bool paused_ = false;
