@@ -1,5 +1,5 @@
 """A small client of Firefox's Marionette remote protocol, with the interface
-of the browser test's Chromium driver (browser_test.WebDriver), so the same
+of the browser test's Chromium driver (chromium.WebDriver), so the same
 checks run in both browsers.
 
 Marionette is a TCP stream of messages, each `LENGTH:JSON` with LENGTH the

@@ -1,4 +1,4 @@
-// The page hooks behind page.h. Each forwards to a function that web/app.js
+// The page hooks behind page.h. Each forwards to a function that web/show.js
 // puts on the module object before the module starts.
 #include "platform/web/page.h"
 

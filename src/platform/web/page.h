@@ -1,5 +1,5 @@
 // What the C++ side asks of the page (page.cpp forwards each to a hook that
-// web/app.js puts on the module object).
+// web/show.js puts on the module object).
 #pragma once
 
 #include <cstdint>
