@@ -99,8 +99,11 @@ class LiveViewerTest : public testing::Test {
     driver.join();
     return code;
   }
+  // The limit only bounds a failing run: a seek replays the frames from its
+  // scene's start, which under ThreadSanitizer on a busy machine has taken
+  // more than ten seconds.
   template <typename Condition>
-  bool wait_for(Condition condition, std::chrono::milliseconds limit = 10s) {
+  bool wait_for(Condition condition, std::chrono::milliseconds limit = 90s) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
       if (std::chrono::steady_clock::now() > until || done.load()) return condition();
