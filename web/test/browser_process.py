@@ -5,6 +5,7 @@ import os
 import shutil
 import signal
 import subprocess
+import time
 
 
 def end_browser(process, log, profile):
@@ -25,3 +26,17 @@ def end_browser(process, log, profile):
         pass
     log.close()
     shutil.rmtree(profile, ignore_errors=True)
+
+
+class Waiting:
+    """What both browser drivers share on top of their own js(): waiting
+    until a script's value is true."""
+
+    def wait_for(self, script, timeout, what):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = self.js(script)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise TimeoutError('timed out waiting for ' + what)

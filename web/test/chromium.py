@@ -9,7 +9,7 @@ import time
 import urllib.error
 import urllib.request
 
-from browser_process import end_browser
+from browser_process import Waiting, end_browser
 
 
 def free_port():
@@ -18,7 +18,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebDriver:
+class WebDriver(Waiting):
     def __init__(self, work_dir):
         self.port = free_port()
         self.profile = tempfile.mkdtemp(prefix='profile-', dir=work_dir)
@@ -97,15 +97,6 @@ class WebDriver:
 
     def console(self):
         return self.s('POST', '/se/log', {'type': 'browser'})
-
-    def wait_for(self, script, timeout, what):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = self.js(script)
-            if value:
-                return value
-            time.sleep(0.1)
-        raise TimeoutError('timed out waiting for ' + what)
 
     def quit(self):
         try:

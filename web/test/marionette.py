@@ -25,7 +25,7 @@ import subprocess
 import tempfile
 import time
 
-from browser_process import end_browser
+from browser_process import Waiting, end_browser
 
 # WebDriver's name for an element reference in a result or an argument.
 ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf'
@@ -94,7 +94,7 @@ def _free_port():
         return s.getsockname()[1]
 
 
-class Marionette:
+class Marionette(Waiting):
     """Firefox, driven through Marionette: go, js, click, key, chord,
     element, actions, console, window_size, screenshot, wait_for, quit."""
 
@@ -252,15 +252,6 @@ class Marionette:
             level = 'SEVERE' if (match.group(2) == 'error' or match.group(3) == 'error') else 'WARNING'
             entries.append({'level': level, 'message': match.group(4)})
         return entries
-
-    def wait_for(self, script, timeout, what):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = self.js(script)
-            if value:
-                return value
-            time.sleep(0.1)
-        raise TimeoutError('timed out waiting for ' + what)
 
     def quit(self):
         try:
