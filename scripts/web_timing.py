@@ -28,7 +28,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web', 'test'))
-import browser_test  # noqa: E402  (the static server and the WebDriver client)
+import chromium  # noqa: E402  (the WebDriver client)
+import page_server  # noqa: E402  (the static server)
+import page_steps  # noqa: E402  (the page's status)
 
 # The timeline's scene boundaries in ticks (the scene starts at its entry tick).
 SCENES = [
@@ -67,7 +69,7 @@ PROBE = r'''
 '''
 
 
-class IsolatedHandler(browser_test.QuietHandler):
+class IsolatedHandler(page_server.QuietHandler):
     """Serves the page cross-origin isolated, which gives performance.now()
     its fine (5 us) resolution instead of 100 us."""
 
@@ -119,7 +121,7 @@ def play_whole_show(driver, base, rate):
     # stops once the ripple scene is over.
     deadline = time.time() + 200
     while time.time() < deadline:
-        status = driver.js(browser_test.STATUS)
+        status = driver.js(page_steps.STATUS)
         if status['state'] != 'running' or status['ticks'] >= SHOW_END_TICK:
             break
         time.sleep(1.0)
@@ -145,9 +147,9 @@ def main():
     args = parser.parse_args()
     rates = [float(r) for r in args.rates.split(',')]
     work = tempfile.mkdtemp(prefix='moonlark-timing-')
-    server = browser_test.serve(os.path.abspath(args.dist), IsolatedHandler)
+    server = page_server.serve(os.path.abspath(args.dist), IsolatedHandler)
     base = 'http://127.0.0.1:%d/' % server.server_address[1]
-    driver = browser_test.WebDriver(work)
+    driver = chromium.WebDriver(work)
     results = {}
     try:
         cdp(driver, 'Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})

@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'web', 'test'))
-from browser_test import png_to_rgba  # noqa: E402  (the decoder the browser test uses)
+from native_frames import png_to_rgba  # noqa: E402  (the decoder the browser test uses)
 
 
 def main():
