@@ -94,7 +94,7 @@ class LiveBackend : public Backend {
   // Draws a view into `rgb` (width * height * 3 bytes), false where the
   // frame's scene has no view of that name. Set by whoever knows the scenes;
   // called on the demo thread inside frame_complete, only while a view is
-  // chosen, so a show without the inspector does nothing more.
+  // chosen, so a show with no view chosen does nothing more.
   std::function<bool(const LiveViewRequest& request, std::vector<uint8_t>* rgb)> draw_view;
   // Each chapter's views, in the order i steps through them, and the scene's
   // name in their captions ("patch warp"); set before run.
