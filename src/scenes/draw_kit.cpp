@@ -170,15 +170,21 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
   // edges are at least 0), so rounding toward zero is the floor there. The
   // first step is the start itself: dx * 0 / steps adds nothing.
   const int64_t stride = static_cast<int64_t>(canvas.width) * 3;
+  // A row of the square is four-byte stores: one a pixel, the fourth byte on
+  // the next pixel's red, which that pixel's store then writes, and the last
+  // pixel's store ending at its blue, its first byte the blue before it.
   const uint8_t bytes[4] = {colour.r, colour.g, colour.b, 0};
+  const uint8_t tail[4] = {colour.b, colour.r, colour.g, colour.b};
   int px = static_cast<int>(x0) - before, py = static_cast<int>(y0) - before;
   for (int s = 0;;) {
     uint8_t* row = canvas.rgb + (static_cast<int64_t>(py) * canvas.width + px) * 3;
     for (int ty = 0; ty < thickness; ++ty, row += stride) {
-      // Four bytes a pixel, the fourth on the next pixel's red, which that
-      // pixel's store then writes; the square's last pixel takes three.
       for (int tx = 0; tx + 1 < thickness; ++tx) std::memcpy(row + tx * 3, bytes, 4);
-      std::memcpy(row + (thickness - 1) * 3, bytes, 3);
+      if (thickness > 1) {
+        std::memcpy(row + thickness * 3 - 4, tail, 4);
+      } else {
+        std::memcpy(row, bytes, 3);
+      }
     }
     if (++s > steps) break;
     px = static_cast<int>(x0 + dx * s / steps) - before;
@@ -278,21 +284,26 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& f
     for (int i = 0; i + 1 < w; ++i) {
       const int32_t b = upper[i] >> shift;
       if (b == upper[i + 1] >> shift && b == lower[i] >> shift && b == lower[i + 1] >> shift) continue;
+      const int32_t f[4] = {upper[i], upper[i + 1], lower[i + 1], lower[i]};
       const Corner c[4] = {
-          {i + 0.5, j + 0.5, upper[i] * unit},
-          {i + 1.5, j + 0.5, upper[i + 1] * unit},
-          {i + 1.5, j + 1.5, lower[i + 1] * unit},
-          {i + 0.5, j + 1.5, lower[i] * unit},
+          {i + 0.5, j + 0.5, f[0] * unit},
+          {i + 1.5, j + 0.5, f[1] * unit},
+          {i + 1.5, j + 1.5, f[2] * unit},
+          {i + 0.5, j + 1.5, f[3] * unit},
       };
-      const double lo = std::min({c[0].v, c[1].v, c[2].v, c[3].v});
-      const double hi = std::max({c[0].v, c[1].v, c[2].v, c[3].v});
-      for (double level = static_cast<double>(-floor_whole(-(lo / spacing))) * spacing; level <= hi; level += spacing) {
+      // The levels from the lowest corner's up to the highest's, each a
+      // whole number of steps of 2^shift in the field's own units.
+      const int64_t lo = std::min({f[0], f[1], f[2], f[3]}), hi = std::max({f[0], f[1], f[2], f[3]});
+      for (int64_t step = -((-lo) >> shift); (step << shift) <= hi; ++step) {
+        const int64_t at = step << shift;
+        const double level = static_cast<double>(step) * spacing;
         double px[4], py[4];
         int found = 0;
         for (int e = 0; e < 4; ++e) {
+          const int n = (e + 1) % 4;
+          if ((f[e] < at) == (f[n] < at)) continue;
           const Corner& a = c[e];
-          const Corner& b = c[(e + 1) % 4];
-          if ((a.v < level) == (b.v < level) || a.v == b.v) continue;
+          const Corner& b = c[n];
           const double t = (level - a.v) / (b.v - a.v);
           px[found] = map.x(a.x + (b.x - a.x) * t);
           py[found] = map.y(a.y + (b.y - a.y) * t);
