@@ -175,20 +175,24 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
   // pixel's store ending at its blue, its first byte the blue before it.
   const uint8_t bytes[4] = {colour.r, colour.g, colour.b, 0};
   const uint8_t tail[4] = {colour.b, colour.r, colour.g, colour.b};
+  // The step count as a double, counted in doubles: the same numbers as
+  // converting s each step, without the conversions.
+  const double count = steps;
+  double s = 0;
   int px = static_cast<int>(x0) - before, py = static_cast<int>(y0) - before;
-  for (int s = 0;;) {
+  for (;;) {
     uint8_t* row = canvas.rgb + (static_cast<int64_t>(py) * canvas.width + px) * 3;
-    for (int ty = 0; ty < thickness; ++ty, row += stride) {
-      for (int tx = 0; tx + 1 < thickness; ++tx) std::memcpy(row + tx * 3, bytes, 4);
-      if (thickness > 1) {
+    if (thickness == 1) {
+      std::memcpy(row, bytes, 3);
+    } else {
+      for (int ty = 0; ty < thickness; ++ty, row += stride) {
+        for (int tx = 0; tx + 1 < thickness; ++tx) std::memcpy(row + tx * 3, bytes, 4);
         std::memcpy(row + thickness * 3 - 4, tail, 4);
-      } else {
-        std::memcpy(row, bytes, 3);
       }
     }
-    if (++s > steps) break;
-    px = static_cast<int>(x0 + dx * s / steps) - before;
-    py = static_cast<int>(y0 + dy * s / steps) - before;
+    if (++s > count) break;
+    px = static_cast<int>(x0 + dx * s / count) - before;
+    py = static_cast<int>(y0 + dy * s / count) - before;
   }
 }
 
