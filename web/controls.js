@@ -121,7 +121,10 @@
     if (!keyIds[name]) return false;
     const before = status.position;
     M.seekStartedAt = performance.now();
-    const tasks = M.module._moonlark_viewer_key(keyIds[name], event && event.shiftKey ? 1 : 0,
+    // i and I are told apart by the character, as mpv does: I is Shift+i
+    // whatever Caps Lock says.
+    const shift = name === 'i' ? event !== null && event.key === 'I' : event && event.shiftKey;
+    const tasks = M.module._moonlark_viewer_key(keyIds[name], shift ? 1 : 0,
                                               event && event.altKey ? 1 : 0, event && event.repeat ? 1 : 0,
                                               performance.now());
     if (tasks & PageTask.volume) M.applyVolume();
@@ -129,6 +132,7 @@
     if (tasks & PageTask.screenshot) saveScreenshot(before);
     const ms = M.module._moonlark_viewer_overlay_ms();
     if (ms > 0) showBar(ms);
+    M.viewAfterPress();
     wakeShow();
     return true;
   }
@@ -244,7 +248,7 @@
     ' ': 'Space', 'p': 'p', 'P': 'p', 'ArrowLeft': 'Left', 'ArrowRight': 'Right', 'PageUp': 'PageUp',
     'PageDown': 'PageDown', ',': ',', '.': '.', 'Home': 'Home', 'Escape': 'Escape', 'q': 'q', 'Q': 'q',
     'o': 'o', 'O': 'o', 'm': 'm', 'M': 'm', '9': '9', '0': '0', 'f': 'f', 'F': 'f', 's': 's', 'S': 's',
-    'Enter': 'Return',
+    'Enter': 'Return', 'i': 'i', 'I': 'i', 'h': 'h', 'H': 'h', '?': '?',
   };
 
   // Each key acts as it comes, so a press and release between two frames is
@@ -285,4 +289,5 @@
   M.updateBar = updateBar;
   M.wakeShow = wakeShow;
   M.learnKeyIds = learnKeyIds;
+  M.viewerPress = viewerPress;
 })();
