@@ -13,16 +13,20 @@
   const keysBox = document.getElementById('keys');
 
   // The largest view drawn, in device pixels: past it the browser scales the
-  // canvas. The module refuses more than 1280x960.
-  const largest = { width: 1280, height: 960 };
+  // canvas. A paused show draws its view once, as sharp as the picture's box
+  // allows up to 1280x960 (the module's own limit); a playing one draws one
+  // each frame, and at most 640x480 keeps that within the page's budget on a
+  // slow phone (docs/performance.md has the figures).
+  const largest = { paused: [1280, 960], playing: [640, 480] };
 
   // What the page shows of the views, for anyone who looks (the browser test
   // does): the view chosen and the one shown ('' plain), its caption, the
   // size it is drawn at and the milliseconds the last one took, from the
-  // module's start to the canvas's putImageData.
-  status.view = { chosen: '', shown: '', caption: '', width: 0, height: 0, drawMs: null };
-
-  let image = null;
+  // module's start to the canvas's putImageData, with the last few hundred
+  // (scripts/web_view_costs.py reads them).
+  status.view = { chosen: '', shown: '', caption: '', width: 0, height: 0, drawMs: null, drawTimes: [] };
+  const keptTimes = 400;
+  let drawnPaused = false;  // the view on the canvas was drawn paused
 
   function text(pointer) { return M.module.UTF8ToString(pointer); }
 
@@ -31,7 +35,8 @@
   function viewSize() {
     const rect = M.canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    const fits = Math.min(rect.width * ratio, rect.height * ratio * 4 / 3, largest.width, largest.height * 4 / 3);
+    const cap = status.paused ? largest.paused : largest.playing;
+    const fits = Math.min(rect.width * ratio, rect.height * ratio * 4 / 3, cap[0], cap[1] * 4 / 3);
     const width = Math.max(16, Math.floor(fits / 4) * 4);
     return [width, width * 3 / 4];
   }
@@ -66,6 +71,12 @@
       hideView();
       return;
     }
+    // With no view chosen a frame costs nothing more than the plain one
+    // (a key that chooses one comes through afterPress).
+    if (!M.chosenView) {
+      if (status.view.width) hideView();
+      return;
+    }
     noteView();
     if (!status.view.shown) {
       hideView();
@@ -82,13 +93,16 @@
       viewCanvas.width = width;
       viewCanvas.height = height;
     }
-    if (!image || image.width !== width || image.height !== height) image = viewContext.createImageData(width, height);
-    // The module's memory may have grown while it drew: HEAPU8 is read afresh.
-    image.data.set(M.module.HEAPU8.subarray(at, at + width * height * 4));
-    viewContext.putImageData(image, 0, 0);
+    // Put straight from the module's memory, without a copy of its own; the
+    // memory may have grown while it drew, so its buffer is taken afresh.
+    const pixels = new Uint8ClampedArray(M.module.HEAPU8.buffer, at, width * height * 4);
+    viewContext.putImageData(new ImageData(pixels, width, height), 0, 0);
     status.view.drawMs = performance.now() - started;
+    status.view.drawTimes.push(status.view.drawMs);
+    if (status.view.drawTimes.length > keptTimes) status.view.drawTimes.shift();
     status.view.width = width;
     status.view.height = height;
+    drawnPaused = status.paused;
     viewCanvas.classList.remove('hidden');
   }
 
@@ -98,7 +112,9 @@
     if (!M.module || status.state !== 'running') return;
     const shown = status.view.shown, chosen = status.view.chosen;
     noteView();
-    if (status.view.shown !== shown || status.view.chosen !== chosen) drawView();
+    // A pause draws the view held at the paused size.
+    if (status.view.shown !== shown || status.view.chosen !== chosen ||
+        (status.view.shown && status.paused !== drawnPaused)) drawView();
   }
 
   // The show ended: the start screen shows no view and no key list.
