@@ -95,15 +95,23 @@
     waiters.forEach(function (resolve) { resolve(); });
   }
 
-  function saveScreenshot(frame) {
-    frameCanvas.toBlob(function (blob) {
+  function download(source, name) {
+    source.toBlob(function (blob) {
       if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'moonlark-' + M.addressTime(frame).replace(/[:.]/g, '-') + '.png';
+      link.download = name;
       link.click();
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
     });
+  }
+
+  // The frame on screen; with a "how it's made" view over it, the view as
+  // seen too (NAME-view.png, as the window's screenshot writes it).
+  function saveScreenshot(frame) {
+    const name = 'moonlark-' + M.addressTime(frame).replace(/[:.]/g, '-');
+    download(frameCanvas, name + '.png');
+    if (status.view && status.view.width > 0) download(document.getElementById('view'), name + '-view.png');
   }
 
   // A viewer key by its name (src/viewer/viewer_keys.cpp): true if it is one.

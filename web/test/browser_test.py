@@ -370,7 +370,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
-        view_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
+        view_checks.run(sys.modules[__name__], driver, base, exe, work_dir, chromium=browser == 'chromium')
         pacing_checks.run(sys.modules[__name__], driver, base)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)

@@ -44,11 +44,12 @@ def png_to_rgba(path):
         elif kind == b'IEND':
             break
     width, height, depth, colour_type, _, _, interlace = header
-    # 8-bit indexed (the frames) or 8-bit RGB (the "how it's made" views).
-    if depth != 8 or colour_type not in (2, 3) or interlace != 0 or (colour_type == 3 and palette is None):
-        raise ValueError(path + ': not an 8-bit indexed or RGB PNG')
+    # 8-bit indexed (the frames), RGB (the "how it's made" views) or RGBA (a
+    # browser's canvas saved).
+    if depth != 8 or colour_type not in (2, 3, 6) or interlace != 0 or (colour_type == 3 and palette is None):
+        raise ValueError(path + ': not an 8-bit indexed, RGB or RGBA PNG')
     raw = zlib.decompress(idat)
-    step = 3 if colour_type == 2 else 1
+    step = {2: 3, 3: 1, 6: 4}[colour_type]
     stride = width * step
     rows, prev = [], bytearray(stride)
     for y in range(height):
@@ -72,6 +73,8 @@ def png_to_rgba(path):
         rows.append(bytes(line))
         prev = line
     rgba = bytearray()
+    if colour_type == 6:
+        return width, height, b''.join(bytes(line) for line in rows)
     if colour_type == 2:
         for line in rows:
             pixels = bytearray(width * 4)

@@ -10,9 +10,11 @@ address keeps view=; an unknown or too long ?view= is refused. Each takes
 the browser test's module as `t` for its helpers and its list of failures.
 """
 import base64
+import os
+import time
 import urllib.parse
 
-from native_frames import native_frames, native_views
+from native_frames import native_frames, native_views, png_to_rgba
 
 # (frame, view): one or two views of each scene, numbered as `moonlark frames`
 # numbers the frames.
@@ -171,6 +173,37 @@ def test_button_and_keys(t, driver, base):
     t.no_console_errors(driver, page)
 
 
+def test_screenshot(t, driver, base, exe, work_dir):
+    """Chromium: s with a view on screen downloads the plain frame and the
+    view as seen, as the window's screenshot writes them."""
+    folder = os.path.join(work_dir, 'downloads-%d' % os.getpid())
+    os.makedirs(folder, exist_ok=True)
+    driver.call('POST', '/session/%s/goog/cdp/execute' % driver.session,
+                {'cmd': 'Page.setDownloadBehavior', 'params': {'behavior': 'allow', 'downloadPath': folder}})
+    page = '?mute&t=%232200&paused&view=grid'
+    t.start_page(driver, base + page, page)
+    if not wait_view(t, driver, 2200, 'grid', page):
+        return
+    width, height = driver.js('return [window.moonlark.view.width, window.moonlark.view.height];')
+    driver.key('s')
+    names = ['moonlark-0-31-43.png', 'moonlark-0-31-43-view.png']
+    deadline = time.time() + 15
+    while time.time() < deadline and not all(os.path.exists(os.path.join(folder, n)) for n in names):
+        time.sleep(0.2)
+    if not t.check(all(os.path.exists(os.path.join(folder, n)) for n in names),
+                   page + ': s downloads the frame and the view (%s)' % sorted(os.listdir(folder))):
+        return
+    time.sleep(0.3)
+    plain = native_frames(exe, work_dir, {2200})[2200][0]
+    case = (2200, 'grid', width, height)
+    view = native_views(exe, work_dir, [case])[case]
+    t.check(png_to_rgba(os.path.join(folder, names[0])) == plain and
+            png_to_rgba(os.path.join(folder, names[1])) == view,
+            page + ': the files hold the native frame and the native view (%dx%d) byte for byte' % (width, height))
+    driver.key('\uE00C')
+    driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
+
+
 def test_refused(t, driver, base):
     for value, words in (('nope', 'no scene has a view called nope'), ('g' * 65, 'is too long (65 characters')):
         page = '?view=' + urllib.parse.quote(value)
@@ -183,8 +216,10 @@ def test_refused(t, driver, base):
                 page[:20] + ': refused with its message (%r)' % text[:160])
 
 
-def run(t, driver, base, exe, work_dir):
+def run(t, driver, base, exe, work_dir, chromium):
     test_refused(t, driver, base)
+    if chromium:
+        test_screenshot(t, driver, base, exe, work_dir)
     test_view_table(t, driver, base, exe, work_dir)
     test_view_seeks(t, driver, base, exe, work_dir)
     test_button_and_keys(t, driver, base)
