@@ -31,13 +31,14 @@
   function text(pointer) { return M.module.UTF8ToString(pointer); }
 
   // The 4:3 picture's box in device pixels, capped, its width a multiple of
-  // 4 so that the view fills it exactly.
+  // 8 so that the view fills it exactly at an even width and height, a size
+  // `moonlark frames --view --size` also draws.
   function viewSize() {
     const rect = M.canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const cap = status.paused ? largest.paused : largest.playing;
     const fits = Math.min(rect.width * ratio, rect.height * ratio * 4 / 3, cap[0], cap[1] * 4 / 3);
-    const width = Math.max(16, Math.floor(fits / 4) * 4);
+    const width = Math.max(16, Math.floor(fits / 8) * 8);
     return [width, width * 3 / 4];
   }
 
