@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -261,8 +260,9 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& f
   // crosses an edge where it lies between the edge's two values. A value's
   // band between levels is its fixed-point number shifted down (a floor), so
   // the cells whose four corners share one band, most of them, are passed
-  // over with integer compares alone. Values, levels and crossings are exact
-  // doubles: a fixed-point number times a power of two.
+  // over with integer compares alone. Values and levels are exact doubles, a
+  // fixed-point number times a power of two, so a level is crossed between
+  // two corners exactly where their integers lie on either side of it.
   const int shift = field.fraction_bits + spacing_bits;
   const double unit = std::ldexp(1.0, -field.fraction_bits), spacing = std::ldexp(1.0, spacing_bits);
   struct Corner {
