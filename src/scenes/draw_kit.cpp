@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -142,32 +143,15 @@ void draw_circle(ViewCanvas& canvas, double x, double y, double radius, Rgb colo
     }
 }
 
-void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness) {
-  const double dx = x1 - x0, dy = y1 - y0;
-  // A line far off the canvas (a point thrown out of the frame) is not walked.
-  const double reach = 4.0 * (canvas.width + canvas.height);
-  if (std::fabs(x0) > reach || std::fabs(x1) > reach || std::fabs(y0) > reach || std::fabs(y1) > reach) return;
-  const int steps = std::max(1, static_cast<int>(-floor_whole(-std::max(std::fabs(dx), std::fabs(dy)))));
+namespace {
+
+// The squares of a line whose every step lies on the canvas with a pixel to
+// spare: no clip per pixel. Each step's place is at least 1 there, so
+// rounding toward zero is the floor, and the first step is the start itself
+// (dx * 0 / steps adds nothing).
+void draw_line_inside(ViewCanvas& canvas, double x0, double y0, double dx, double dy, int steps, Rgb colour,
+                      int thickness) {
   const int before = (thickness - 1) / 2;
-  // Every step's square lies within a pixel of the ends' box: when that box
-  // is on the canvas the squares are written without a clip per pixel.
-  const int left = static_cast<int>(floor_whole(std::min(x0, x1))) - before - 1;
-  const int top = static_cast<int>(floor_whole(std::min(y0, y1))) - before - 1;
-  const int right = static_cast<int>(floor_whole(std::max(x0, x1))) - before + thickness + 1;
-  const int bottom = static_cast<int>(floor_whole(std::max(y0, y1))) - before + thickness + 1;
-  const bool inside = left >= 0 && top >= 0 && right <= canvas.width && bottom <= canvas.height;
-  if (!inside) {
-    for (int s = 0; s <= steps; ++s) {
-      const int px = static_cast<int>(floor_whole(x0 + dx * s / steps)) - before;
-      const int py = static_cast<int>(floor_whole(y0 + dy * s / steps)) - before;
-      for (int ty = 0; ty < thickness; ++ty)
-        for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
-    }
-    return;
-  }
-  // On the canvas every step's place is at least 1 (the box's left and top
-  // edges are at least 0), so rounding toward zero is the floor there. The
-  // first step is the start itself: dx * 0 / steps adds nothing.
   const int64_t stride = static_cast<int64_t>(canvas.width) * 3;
   // A row of the square is four-byte stores: one a pixel, the fourth byte on
   // the next pixel's red, which that pixel's store then writes, and the last
@@ -175,8 +159,12 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
   const uint8_t bytes[4] = {colour.r, colour.g, colour.b, 0};
   const uint8_t tail[4] = {colour.b, colour.r, colour.g, colour.b};
   // The step count as a double, counted in doubles: the same numbers as
-  // converting s each step, without the conversions.
+  // converting s each step, without the conversions. Over a power of two the
+  // quotient is the product with its exact reciprocal, the same number
+  // either way, and a product is cheaper than a division.
   const double count = steps;
+  const bool halving = (steps & (steps - 1)) == 0;
+  const double reciprocal = 1.0 / count;
   double s = 0;
   int px = static_cast<int>(x0) - before, py = static_cast<int>(y0) - before;
   for (;;) {
@@ -190,8 +178,44 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
       }
     }
     if (++s > count) break;
-    px = static_cast<int>(x0 + dx * s / count) - before;
-    py = static_cast<int>(y0 + dy * s / count) - before;
+    if (halving) {
+      px = static_cast<int>(x0 + dx * s * reciprocal) - before;
+      py = static_cast<int>(y0 + dy * s * reciprocal) - before;
+    } else {
+      px = static_cast<int>(x0 + dx * s / count) - before;
+      py = static_cast<int>(y0 + dy * s / count) - before;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, Rgb colour, int thickness) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  const int before = (thickness - 1) / 2;
+  // Every step's square lies within a pixel of the ends' box. The box with
+  // that pixel around it is on the canvas (floor(v) >= k exactly when v >= k,
+  // floor(v) <= k exactly when v < k + 1) for most lines, short ones in the
+  // middle, which are walked without a clip and without whole-number floors.
+  const double least_x = std::min(x0, x1), most_x = std::max(x0, x1);
+  const double least_y = std::min(y0, y1), most_y = std::max(y0, y1);
+  if (least_x >= before + 1 && least_y >= before + 1 && most_x < canvas.width + before - thickness &&
+      most_y < canvas.height + before - thickness) {
+    // The length in steps, rounded up: both sizes are under the canvas's.
+    const double length = std::max(std::fabs(dx), std::fabs(dy));
+    const int whole = static_cast<int>(length);
+    draw_line_inside(canvas, x0, y0, dx, dy, std::max(1, whole + (length > whole ? 1 : 0)), colour, thickness);
+    return;
+  }
+  // A line far off the canvas (a point thrown out of the frame) is not walked.
+  const double reach = 4.0 * (canvas.width + canvas.height);
+  if (std::fabs(x0) > reach || std::fabs(x1) > reach || std::fabs(y0) > reach || std::fabs(y1) > reach) return;
+  const int steps = std::max(1, static_cast<int>(-floor_whole(-std::max(std::fabs(dx), std::fabs(dy)))));
+  for (int s = 0; s <= steps; ++s) {
+    const int px = static_cast<int>(floor_whole(x0 + dx * s / steps)) - before;
+    const int py = static_cast<int>(floor_whole(y0 + dy * s / steps)) - before;
+    for (int ty = 0; ty < thickness; ++ty)
+      for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
   }
 }
 
@@ -258,16 +282,17 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& f
                     int thickness) {
   // One cell of the marching squares spans four neighbouring centres; a level
   // crosses an edge where it lies between the edge's two values. A value's
-  // band between levels is its fixed-point number shifted down (a floor), so
-  // the cells whose four corners share one band, most of them, are passed
-  // over with integer compares alone. Values and levels are exact doubles, a
-  // fixed-point number times a power of two, so a level is crossed between
-  // two corners exactly where their integers lie on either side of it.
+  // band between levels is its fixed-point number shifted down (a floor);
+  // two values share a band exactly when they agree in the bits the shift
+  // keeps, so a row of cells is first sorted out with plain xors and masks
+  // over whole rows (work a compiler turns into vector code), and only the
+  // cells a level crosses, about one in eight, are looked at one by one.
+  // Values and levels are exact doubles, a fixed-point number times a power
+  // of two, so a level is crossed between two corners exactly where their
+  // integers lie on either side of it.
   const int shift = field.fraction_bits + spacing_bits;
+  const uint32_t band_bits = ~((uint32_t{1} << shift) - 1);
   const double unit = std::ldexp(1.0, -field.fraction_bits), spacing = std::ldexp(1.0, spacing_bits);
-  struct Corner {
-    double x, y, v;
-  };
   // The segments are drawn a batch at a time, in the order they are found,
   // so the search keeps its values in registers across a line's drawing.
   struct Segment {
@@ -281,41 +306,68 @@ void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& f
       draw_line(canvas, batch[k].x0, batch[k].y0, batch[k].x1, batch[k].y1, colour, thickness);
     pending = 0;
   };
+  // A row's cells a chunk at a time: which of them any level crosses.
+  constexpr int kChunk = 512;
+  uint32_t differs[kChunk];
+  int crossed[kChunk];
   const int w = field.width;
   for (int j = 0; j + 1 < field.height; ++j) {
     const int32_t* upper = field.values + static_cast<size_t>(j) * w;
     const int32_t* lower = upper + w;
-    for (int i = 0; i + 1 < w; ++i) {
-      const int32_t b = upper[i] >> shift;
-      if (b == upper[i + 1] >> shift && b == lower[i] >> shift && b == lower[i + 1] >> shift) continue;
-      const int32_t f[4] = {upper[i], upper[i + 1], lower[i + 1], lower[i]};
-      const Corner c[4] = {
-          {i + 0.5, j + 0.5, f[0] * unit},
-          {i + 1.5, j + 0.5, f[1] * unit},
-          {i + 1.5, j + 1.5, f[2] * unit},
-          {i + 0.5, j + 1.5, f[3] * unit},
-      };
-      // The levels from the lowest corner's up to the highest's, each a
-      // whole number of steps of 2^shift in the field's own units.
-      const int64_t lo = std::min({f[0], f[1], f[2], f[3]}), hi = std::max({f[0], f[1], f[2], f[3]});
-      for (int64_t step = -((-lo) >> shift); (step << shift) <= hi; ++step) {
-        const int64_t at = step << shift;
-        const double level = static_cast<double>(step) * spacing;
-        double px[4], py[4];
-        int found = 0;
-        for (int e = 0; e < 4; ++e) {
-          const int n = (e + 1) % 4;
-          if ((f[e] < at) == (f[n] < at)) continue;
-          const Corner& a = c[e];
-          const Corner& b = c[n];
-          const double t = (level - a.v) / (b.v - a.v);
-          px[found] = map.x(a.x + (b.x - a.x) * t);
-          py[found] = map.y(a.y + (b.y - a.y) * t);
-          ++found;
-        }
-        for (int k = 0; k + 1 < found; k += 2) {
-          if (pending == kBatch) flush();
-          batch[pending++] = {px[k], py[k], px[k + 1], py[k + 1]};
+    // The centres' places on the canvas along the cell's top and bottom edges:
+    // an edge across a row keeps its row's y, the sum a.y + 0 * t being a.y.
+    const double top = map.y(j + 0.5), bottom = map.y(j + 1.5);
+    for (int first = 0; first + 1 < w; first += kChunk) {
+      const int count = std::min(kChunk, w - 1 - first);
+      const int32_t* u = upper + first;
+      const int32_t* l = lower + first;
+      for (int k = 0; k < count; ++k)
+        differs[k] = (static_cast<uint32_t>(u[k] ^ u[k + 1]) | static_cast<uint32_t>(u[k] ^ l[k]) |
+                      static_cast<uint32_t>(u[k] ^ l[k + 1])) & band_bits;
+      int found_cells = 0;
+      for (int k = 0; k < count; ++k) {
+        crossed[found_cells] = k;
+        found_cells += differs[k] != 0 ? 1 : 0;
+      }
+      for (int n = 0; n < found_cells; ++n) {
+        const int i = first + crossed[n];
+        // The corners clockwise from the top left centre.
+        const int32_t f0 = upper[i], f1 = upper[i + 1], f2 = lower[i + 1], f3 = lower[i];
+        const double v0 = f0 * unit, v1 = f1 * unit, v2 = f2 * unit, v3 = f3 * unit;
+        const double left = i + 0.5, right = i + 1.5;
+        const double left_x = map.x(left), right_x = map.x(right);
+        // The levels from the lowest corner's up to the highest's, each a
+        // whole number of steps of 2^shift in the field's own units.
+        const int64_t lo = std::min({f0, f1, f2, f3}), hi = std::max({f0, f1, f2, f3});
+        for (int64_t step = -((-lo) >> shift); (step << shift) <= hi; ++step) {
+          const int64_t at = step << shift;
+          const double level = static_cast<double>(step) * spacing;
+          // Where the level meets each edge's line, clockwise: along the top,
+          // down the right, back along the bottom, up the left. Along an edge
+          // one coordinate moves by a whole cell (a + 1 * t or a - 1 * t,
+          // which are a + t and a - t) and the other stays put (a + 0 * t is
+          // a). All four are worked out, with no branch on which edges the
+          // level crosses (a guess that fails half the time), and the
+          // crossed ones are picked after; an edge with equal ends divides by
+          // one instead, its point unused.
+          auto along = [&](double from, double to) {
+            const double span = to - from;
+            return (level - from) / (span == 0 ? 1.0 : span);
+          };
+          const double cx[4] = {map.x(left + along(v0, v1)), right_x, map.x(right - along(v2, v3)), left_x};
+          const double cy[4] = {top, map.y(j + 0.5 + along(v1, v2)), bottom, map.y(j + 1.5 - along(v3, v0))};
+          const bool b0 = f0 < at, b1 = f1 < at, b2 = f2 < at, b3 = f3 < at;
+          const unsigned crossed_edges = (b0 != b1 ? 1u : 0u) | (b1 != b2 ? 2u : 0u) | (b2 != b3 ? 4u : 0u) |
+                                         (b3 != b0 ? 8u : 0u);
+          if (crossed_edges == 0) continue;
+          // Two edges or, where the level passes between diagonal corners,
+          // all four: the first crossing with the second, the third with the
+          // fourth.
+          const int from = std::countr_zero(crossed_edges);
+          const int to = std::countr_zero(crossed_edges & (crossed_edges - 1));
+          if (pending + 2 > kBatch) flush();
+          batch[pending++] = {cx[from], cy[from], cx[to], cy[to]};
+          if (crossed_edges == 15) batch[pending++] = {cx[2], cy[2], cx[3], cy[3]};
         }
       }
     }

@@ -5,6 +5,9 @@
 // the frame on the page; the drawing is the scenes' own (app/view_picture.h),
 // the same as `frames --view` and the window's.
 #include <emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -24,6 +27,27 @@ constexpr int kSmallestWidth = 16, kSmallestHeight = 12;
 int64_t shown_frame() {
   const WebBackend* show = page_show();
   return show ? show->shown_position() : -1;
+}
+
+// RGB to RGBA with alpha 255, four pixels a vector: their twelve bytes and
+// four bytes of 255 shuffled into sixteen. The vector loads read sixteen
+// bytes, so the last pixels, whose loads would pass the end, go one by one.
+void rgb_to_rgba(const uint8_t* from, size_t pixels, uint8_t* to) {
+  size_t i = 0;
+#ifdef __wasm_simd128__
+  const v128_t opaque = wasm_i8x16_splat(-1);
+  for (; i + 6 <= pixels; i += 4) {
+    const v128_t colours = wasm_v128_load(from + i * 3);
+    wasm_v128_store(to + i * 4, wasm_i8x16_shuffle(colours, opaque, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10,
+                                                   11, 16));
+  }
+#endif
+  for (; i < pixels; ++i) {
+    to[i * 4] = from[i * 3];
+    to[i * 4 + 1] = from[i * 3 + 1];
+    to[i * 4 + 2] = from[i * 3 + 2];
+    to[i * 4 + 3] = 255;
+  }
 }
 
 const char* text_of(std::string text) {
@@ -83,14 +107,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* moonlark_draw_view(int width, int height) {
     return nullptr;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
   rgba.resize(pixels * 4);
-  const uint8_t* from = rgb.data();
-  uint8_t* to = rgba.data();
-  for (size_t i = 0; i < pixels; ++i, from += 3, to += 4) {
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-    to[3] = 255;
-  }
+  rgb_to_rgba(rgb.data(), pixels, rgba.data());
   return rgba.data();
 }
 
