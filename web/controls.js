@@ -96,7 +96,7 @@
   }
 
   function saveScreenshot(frame) {
-    frameCanvas.toBlob(function (blob) {
+    M.screenshotCanvas().toBlob(function (blob) {
       if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);

@@ -15,9 +15,13 @@ double blend_weight(double seconds_since_tick) {
   return std::clamp(seconds_since_tick * kTicksPerSecond, 0.0, 1.0);
 }
 
-void mix_argb(uint32_t* dst, const uint32_t* older, const uint32_t* newer, size_t n, double weight) {
+int blend_steps(double weight) {
   // In 256ths: whole numbers per channel, the same on every machine.
-  const auto w = static_cast<uint32_t>(std::lrint(std::clamp(weight, 0.0, 1.0) * 256.0));
+  return static_cast<int>(std::lrint(std::clamp(weight, 0.0, 1.0) * 256.0));
+}
+
+void mix_argb(uint32_t* dst, const uint32_t* older, const uint32_t* newer, size_t n, double weight) {
+  const auto w = static_cast<uint32_t>(blend_steps(weight));
   if (w == 0 || w == 256) {
     const uint32_t* whole = w == 0 ? older : newer;
     if (whole != dst) std::copy(whole, whole + n, dst);

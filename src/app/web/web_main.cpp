@@ -21,6 +21,7 @@
 namespace {
 
 WebBackend* live_backend = nullptr;
+bool page_blend = false;  // ?blend, for the shows moonlark_play runs
 
 // The viewer core, as the window has it: the page hands it key ids and acts on
 // what it says.
@@ -131,12 +132,17 @@ EMSCRIPTEN_KEEPALIVE int moonlark_prepare_music() {
   return backend.prepare_music(kMusicName) ? 1 : 0;
 }
 
+// ?blend: the shows played from now on mix the two frames around each
+// refresh's time (the offline show never does).
+EMSCRIPTEN_KEEPALIVE void moonlark_set_blend(int on) { page_blend = on != 0; }
+
 EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_frame, int paused) {
   ShowStart start;
   if (too_long(scene) || !find_show_start(scene, &start)) return -1;
   if (seek_frame >= 0) start.seek_frame = seek_frame;
   WebBackend backend(sound != 0);
   backend.set_paused(paused != 0);
+  backend.set_blend(page_blend);
   live_backend = &backend;
   int code = run_show_at(backend, start);
   live_backend = nullptr;
