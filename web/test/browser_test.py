@@ -24,6 +24,10 @@ process group of its own, and checks:
     unit test also runs: each press gives the same frame, state and volume
     on the page, and a paused address holds the paused frame's time to the
     hundredth;
+  - ?blend at 60 Hz: each refresh's canvas is the exact mix of the native
+    frames of the two neighbouring ticks the page reports, by its weight; a
+    screenshot, a paused frame and the offline page show whole frames, and
+    so does every refresh without ?blend (blend_checks.py);
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
@@ -48,6 +52,7 @@ from native_frames import SCENE_FRAMES, native_frames
 from page_server import serve
 from page_steps import (READ_CANVAS, SCALED_DIFFERENCES, STATUS, browser_cpu, check, failures,
                         holds_one_frame, no_console_errors, same_as_native, start_page, wait_paused_at)
+import blend_checks
 import pacing_checks
 import touch_checks
 import sound_checks
@@ -366,6 +371,7 @@ def main():
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
         pacing_checks.run(sys.modules[__name__], driver, base)
+        blend_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)
