@@ -28,6 +28,8 @@ process group of its own, and checks:
     frames of the two neighbouring ticks the page reports, by its weight; a
     screenshot, a paused frame and the offline page show whole frames, and
     so does every refresh without ?blend (blend_checks.py);
+  - in Chromium, the page hidden behind another tab 30 times goes on each
+    time with an exact frame, with and without ?blend (hidden_checks.py);
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
@@ -53,6 +55,7 @@ from page_server import serve
 from page_steps import (READ_CANVAS, SCALED_DIFFERENCES, STATUS, browser_cpu, check, failures,
                         holds_one_frame, no_console_errors, same_as_native, start_page, wait_paused_at)
 import blend_checks
+import hidden_checks
 import pacing_checks
 import touch_checks
 import sound_checks
@@ -372,6 +375,8 @@ def main():
         viewer_checks.run(sys.modules[__name__], driver, base)
         pacing_checks.run(sys.modules[__name__], driver, base)
         blend_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
+        if browser == 'chromium':  # a tab over the page, through WebDriver's windows
+            hidden_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/web/page.h"
-#include "viewer/frame_blend.h"
 #include "viewer/viewer_rules.h"
 
 namespace {
@@ -270,43 +269,6 @@ void WebBackend::note_state() {
                       (audio_clock_ && bridging_ ? 8 : 0));
 }
 
-void WebBackend::set_blend(bool blend) {
-  if (blend && !blend_) blend_ = std::make_unique<BlendPair>();
-  if (!blend) blend_.reset();
-}
-
-bool WebBackend::blending() const {
-  const RefreshGrid& grid = pacer_.grid();
-  return blend_ && timer_ && !held_ && !paused_ && !seek_pending_ && grid.fitted() &&
-         blending_helps(1.0 / grid.period());
-}
-
-void WebBackend::present_blended() {
-  static uint32_t mixed[BlendPair::kPixels];
-  const uint32_t* shown = blend_->newest();
-  int steps = 256;
-  if (blending() && blend_->paired()) {
-    // The newer frame's weight: how far the clock has gone past its tick at
-    // the refresh the picture goes up at.
-    const double at = pacer_.presentation(page_now_ms() / 1000.0);
-    const double reading = bridging_ ? bridged_at(at) : pacer_.ticks_at(at);
-    const double tick = static_cast<double>(periods_fired_ - periods_origin_);
-    steps = blend_steps(blend_weight((reading - tick) / kTicksPerSecond));
-    if (steps < 256) {
-      mix_argb(mixed, blend_->older_pixels(), blend_->newest(), BlendPair::kPixels, steps / 256.0);
-      shown = mixed;
-    }
-  }
-  shown_mixed_ = shown == mixed;
-  const RefreshGrid& grid = pacer_.grid();
-  const double hz = grid.fitted() ? 1.0 / grid.period() : 0.0;
-  page_note_blend(static_cast<int32_t>(shown_mixed_ ? blend_->older_position() : -1),
-                  static_cast<int32_t>(blend_->newest_position()), shown_mixed_ ? steps : 256, hz,
-                  hz > 0 && blending_helps(hz) ? 1 : 0,
-                  shown_mixed_ ? reinterpret_cast<const uint8_t*>(blend_->newest()) : nullptr);
-  page_present(reinterpret_cast<const uint8_t*>(shown), ++frames_presented_);
-}
-
 void WebBackend::frame_complete() {
   static uint8_t rgba[64000 * 4];
   if (blend_) {
@@ -338,14 +300,7 @@ void WebBackend::frame_complete() {
                    f.audio_compared ? f.largest_audio_distance : -1.0);
   note_state();
   pacer_.refresh_began(page_wait_animation_frame() / 1000.0);
-  // A paused frame shows whole.
-  if (paused_ && shown_mixed_) {
-    shown_mixed_ = false;
-    const double hz = pacer_.grid().fitted() ? 1.0 / pacer_.grid().period() : 0.0;
-    page_note_blend(-1, static_cast<int32_t>(blend_->newest_position()), 256, hz,
-                    hz > 0 && blending_helps(hz) ? 1 : 0, nullptr);
-    page_present(reinterpret_cast<const uint8_t*>(blend_->newest()), frames_presented_);
-  }
+  if (paused_ && shown_mixed_) show_whole();
   // The page's address names the paused frame (also after a frame step).
   if (paused_ && position_ != noted_pause_) {
     noted_pause_ = position_;

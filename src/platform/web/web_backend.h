@@ -109,6 +109,11 @@ class WebBackend : public Backend {
   // Presents the frame just drawn into the blend pair, mixed with the one
   // before when blending; tells the page what it shows.
   void present_blended();
+  // Presents the newest frame whole again (a pause over a mix).
+  void show_whole();
+  // Tells the page what it is about to show: a mix at `steps` 256ths, or
+  // (256) the newest frame whole.
+  void note_blend(int steps) const;
 
   bool sound_;
   // The page's one player, kept from prepare_music to the show that takes it
