@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Main-thread time per frame of the browser build, per scene, in headless Chromium.
 
-usage: web_timing.py DIST_DIR [--rates 1,6] [--queries mute,mute&blend] [--runs N] [--json FILE]
+usage: web_timing.py DIST_DIR [--rates 1,6] [--queries mute,mute&blend] [--runs N] [--clicks-only] [--json FILE]
 
 Serves DIST_DIR (a page built by scripts/web.sh) on 127.0.0.1 and plays the
 whole muted show once per CPU throttling rate (Chrome's
@@ -185,6 +185,7 @@ def main():
     parser.add_argument('--queries', default='mute,mute&blend',
                         help='the address queries to play the whole show with, comma-separated')
     parser.add_argument('--runs', type=int, default=5, help='click-to-first-frame runs per rate and query')
+    parser.add_argument('--clicks-only', action='store_true', help='time the clicks alone, not the whole show')
     parser.add_argument('--json', help='also write the figures to this file')
     args = parser.parse_args()
     rates = [float(r) for r in args.rates.split(',')]
@@ -198,8 +199,10 @@ def main():
         cdp(driver, 'Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
         for rate in rates:
             for query in queries:
-                per_scene = play_whole_show(driver, base, rate, query)
-                driver.key('\uE00C')
+                per_scene = {}
+                if not args.clicks_only:
+                    per_scene = play_whole_show(driver, base, rate, query)
+                    driver.key('\uE00C')
                 # The click with sound: the query without its `mute`.
                 sounding = '&'.join(p for p in query.split('&') if p and p != 'mute')
                 clicks = click_to_first_frame(driver, base, rate, sounding, args.runs)

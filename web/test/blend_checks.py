@@ -2,7 +2,8 @@
 ?blend on a 60 Hz display, the picture on the canvas at a refresh is, byte
 for byte, the mix of the native frames of the two ticks the page reports
 (its state's `blend`) by the weight it reports; over a run of refreshes
-every pair is two neighbouring ticks and the place they show moves evenly;
+every pair is two neighbouring ticks and the place they show moves evenly,
+also over the end card's fade;
 a screenshot saves the newer frame whole, a pause shows its frame whole
 and its address keeps ?blend; without ?blend no refresh is mixed (each
 canvas is its native frame); the offline page never blends; a wrong value
@@ -140,6 +141,28 @@ def check_mixes(t, driver, base, exe, work_dir, page):
     driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
 
 
+def check_end_card(t, driver, base, exe, work_dir):
+    """The end card's fade, blended: each sample the exact mix of two
+    neighbouring native frames of the card."""
+    page = '?t=2:10&mute&blend'
+    start_page(driver, base + page, page)
+    driver.wait_for("const m = window.moonlark; return m.state === 'running' && m.blend.older !== null", 30,
+                    page + ' mixing')
+    got = samples(driver, 8, 0.12)
+    pairs = [(s['blend']['older'], s['blend']['newer'], s['blend']['steps']) for _, _, s in got
+             if s['blend']['older'] is not None]
+    native = native_frames(exe, work_dir, {f for older, newer, _ in pairs for f in (older, newer)})
+    exact = sum(1 for (frame, _, s) in got if s['blend']['older'] is not None and
+                frame == mix(native[s['blend']['older']][0][2], native[s['blend']['newer']][0][2],
+                             s['blend']['steps']))
+    check(len(pairs) >= 6 and exact == len(pairs) and all(newer == older + 1 and older >= 9100
+                                                         for older, newer, _ in pairs),
+          page + ': %d of %d mixes of the end card are exact mixes of neighbouring native frames (%s)' %
+          (exact, len(pairs), pairs[:3]))
+    driver.key('\uE00C')
+    driver.wait_for("return window.moonlark.state === 'ended'", 10, page + ' ends on Escape')
+
+
 def check_no_mix(t, driver, base, exe, work_dir):
     """Without ?blend (and with ?blend=off) each refresh shows a frame whole."""
     for page in ('?start=warp_scene&mute', '?start=warp_scene&mute&blend=off'):
@@ -179,5 +202,6 @@ def run(t, driver, base, exe, work_dir):
     # On the wall clock, and on the clock that follows the sound.
     check_mixes(t, driver, base, exe, work_dir, '?start=warp_scene&mute&blend&stats')
     check_mixes(t, driver, base, exe, work_dir, '?start=warp_scene&blend')
+    check_end_card(t, driver, base, exe, work_dir)
     check_no_mix(t, driver, base, exe, work_dir)
     check_offline_and_values(t, driver, base, exe, work_dir)
