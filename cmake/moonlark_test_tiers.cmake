@@ -89,20 +89,11 @@ function(moonlark_test_cost name out)
   set(${out} ${cost} PARENT_SCOPE)
 endfunction()
 
-# Checks that run with the machine to themselves. The window's viewer under
-# ThreadSanitizer: on a loaded machine a wheel seek of a paused show has been
-# seen to stop at frame 351 instead of 700 (its cause not found yet), which
-# it never does alone; run alone, the check still finds what it is for.
-set(moonlark_serial_tests script_tsan_live)
-
 # A shell check's tier label, cost and, when it builds, its jobs.
 function(moonlark_set_tier test)
   moonlark_test_tier(${test} tier)
   moonlark_test_cost(${test} cost)
   set_tests_properties(${test} PROPERTIES LABELS ${tier} COST ${cost})
-  if(test IN_LIST moonlark_serial_tests)
-    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
-  endif()
   list(FIND moonlark_test_resources ${test} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,14 +75,29 @@ void push_wheel(int y) {
   SDL_PushEvent(&e);
 }
 
+// The window whose demo thread is slow to reach the show's first frame, as
+// on a loaded machine: its first timeline step begins 100 ms (seven ticks)
+// after the show's clock is installed.
+class SlowToStartBackend : public LiveBackend {
+ public:
+  using LiveBackend::LiveBackend;
+  void note_step(const char* step_name) override {
+    if (std::exchange(first_step_, false)) std::this_thread::sleep_for(100ms);
+    LiveBackend::note_step(step_name);
+  }
+
+ private:
+  bool first_step_ = true;
+};
+
 class LiveViewerTest : public testing::Test {
  protected:
-  void open(bool paused) {
+  void open(bool paused, bool slow_to_start = false) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     options.sound = false;
     options.paused = paused;
     options.screenshot_dir = shots.string();
-    backend = std::make_unique<LiveBackend>(options);
+    backend = slow_to_start ? std::make_unique<SlowToStartBackend>(options) : std::make_unique<LiveBackend>(options);
     std::string error;
     ASSERT_TRUE(backend->open(&error)) << error;
     backend->set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
@@ -123,9 +139,12 @@ class LiveViewerTest : public testing::Test {
 TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
   open(true);
   bool wheeled = false, back = false, tapped = false, full = false, windowed = false, quit = false;
+  int64_t first = -1, after_wheel = -1;
   const int code = play([&] {
+    first = position.load();
     push_wheel(1);  // 10 s on
     wheeled = wait_for([&] { return position.load() == 700; });
+    after_wheel = position.load();
     push_wheel(-1);
     back = wait_for([&] { return position.load() == 0; });
     tap(SDL_SCANCODE_RIGHT);  // down and up between two frames
@@ -140,7 +159,8 @@ TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
     tap(SDL_SCANCODE_Q);
     quit = wait_for([&] { return done.load(); });
   });
-  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on (at " << position.load() << ")";
+  ASSERT_EQ(first, 0) << "paused on the first frame";
+  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on (at " << after_wheel << ")";
   EXPECT_TRUE(back) << "and back";
   EXPECT_TRUE(tapped) << "a quick tap of Right seeks 5 s";
   ASSERT_TRUE(fs::exists(shots));
@@ -148,6 +168,30 @@ TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
   EXPECT_TRUE(full) << "f switches to fullscreen";
   EXPECT_TRUE(windowed) << "a double-click switches back";
   EXPECT_TRUE(quit);
+  EXPECT_EQ(code, 0);
+}
+
+// A paused show holds the frame it starts at however long the demo takes to
+// get there: no tick of the clock may move it on before that frame is drawn
+// (the wheel then seeks 10 s from it, as from any frame held).
+TEST_F(LiveViewerTest, AShowStartedPausedHoldsItsFirstFrameWhenTheDemoIsSlowToReachIt) {
+  open(true, true);
+  int64_t first = -1, held = -1;
+  bool wheeled = false;
+  const int code = play([&] {
+    first = position.load();
+    std::this_thread::sleep_for(200ms);
+    held = position.load();
+    if (held == 0) {  // else the seek goes elsewhere: no use waiting for it
+      push_wheel(1);
+      wheeled = wait_for([&] { return position.load() == 700; });
+    }
+    tap(SDL_SCANCODE_Q);
+    wait_for([&] { return done.load(); });
+  });
+  EXPECT_EQ(first, 0) << "the show's first frame";
+  EXPECT_EQ(held, 0) << "and it holds";
+  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on from it (at " << position.load() << ")";
   EXPECT_EQ(code, 0);
 }
 

@@ -281,8 +281,12 @@ void WebBackend::frame_complete() {
       advance_clock();
       return;
     }
+    shown_step_ = step_name_;
+    shown_position_ = position_;
     present_blended();
   } else {
+    shown_step_ = step_name_;
+    shown_position_ = position_;
     frame_to_rgba(vga_.data(), dac_, rgba);
     page_present(rgba, ++frames_presented_);
   }
