@@ -125,6 +125,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
         shown_valid = true;
         redraw_needed_ = false;
         overlay_was_shown = with_overlay;
+        overlay_on_screen_.store(with_overlay);
       }
       Clock::time_point now = Clock::now();
       note_pacing(frame_clock, now);
@@ -162,6 +163,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
       }
       redraw_needed_ = false;
       overlay_was_shown = overlay.opacity > 0;
+      overlay_on_screen_.store(overlay_was_shown);
     } else {
       // Paused with nothing to redraw: wait for input, not a busy poll.
       if (viewer_.holding()) SDL_WaitEventTimeout(nullptr, 50);
