@@ -76,7 +76,8 @@ set(moonlark_test_costs
   script_live_endurance 80
   endurance_test 60
   script_offline_exits 40
-  script_live_exits 35)
+  script_live_exits 35
+  script_live_display_mode 30)
 
 # The seconds TEST takes as moonlark_test_costs gives them, 0 if not listed.
 function(moonlark_test_cost name out)
@@ -93,7 +94,10 @@ endfunction()
 # ThreadSanitizer: on a loaded machine a wheel seek of a paused show has been
 # seen to stop at frame 351 instead of 700 (its cause not found yet), which
 # it never does alone; run alone, the check still finds what it is for.
-set(moonlark_serial_tests script_tsan_live)
+# The display modes on Xorg's dummy driver: with no vertical blank there,
+# the ticks' even count of refreshes is the present loop's own timing, which
+# a machine loaded by the other tests upsets.
+set(moonlark_serial_tests script_tsan_live script_live_display_mode)
 
 # A shell check's tier label, cost and, when it builds, its jobs.
 function(moonlark_set_tier test)

@@ -266,7 +266,8 @@ class LiveBackend : public Backend {
   void note_pacing(const FrameClock& clock, Clock::time_point presented);
   PacingRecorder pacing_;
   uint64_t pacing_run_ = 0;
-  double refresh_period_ = 0;  // seconds, from the display's mode (0: not known)
+  double refresh_period_ = 0;  // seconds, from the display's mode (0: not found yet)
+  int refresh_hz_ = 0;         // as the display's mode says (0: not known)
   double refresh_period();     // the display's, found once (after a mode change, again)
   // --blend at this presentation: whether the two frames are mixed, the
   // newest one's weight, and how often a refresh without a new frame is

@@ -183,9 +183,8 @@ double LiveBackend::refresh_period() {
   if (refresh_period_ <= 0) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
-    refresh_period_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0
-                          ? 1.0 / mode.refresh_rate
-                          : 1.0 / 60;
+    refresh_hz_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    refresh_period_ = refresh_hz_ > 0 ? 1.0 / refresh_hz_ : 1.0 / 60;
   }
   return refresh_period_;
 }
@@ -253,6 +252,10 @@ void LiveBackend::print_stats() const {
                "largest gap between refreshes: %.1f ms\n",
                static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
                static_cast<long long>(p.skips), p.largest_gap_ms);
+  if (refresh_hz_ > 0) std::fprintf(stderr, "display refresh: %d Hz\n", refresh_hz_);
+  else std::fprintf(stderr, "display refresh: not known (taken as 60 Hz)\n");
+  const std::string per_tick = ticks_by_refreshes_text(p);
+  if (!per_tick.empty()) std::fprintf(stderr, "%s\n", per_tick.c_str());
   if (audio_.device_open() && p.audio_compared)
     std::fprintf(stderr, "largest distance of the tick shown from the sound: %.2f ticks\n",
                  p.largest_audio_distance);
