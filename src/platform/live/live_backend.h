@@ -49,6 +49,7 @@ struct LiveOptions {
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
   ScaleFilter filter = ScaleFilter::kSharp;
+  bool vsync = true;         // presents wait for the display's refresh (--vsync on|off)
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool blend = false;        // mix the two frames around each refresh's time (--blend)

@@ -228,7 +228,9 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
   // The sound's position in the same run: ticks played since the clock's
   // start or resume, as the ticks fired count.
   if (audio_.clock_running() && clock_.run() == clock.run) heard = audio_.played_ticks(presented) + 0.5;
-  pacing_.refresh(t, clock.tick, heard, refresh_period_);
+  // Without vsync each presentation is a refresh of its own (a variable
+  // refresh display follows them): none are counted between.
+  pacing_.refresh(t, clock.tick, heard, presenter_.vsync() ? refresh_period_ : 0);
 }
 
 void LiveBackend::print_stats() const {
@@ -252,7 +254,9 @@ void LiveBackend::print_stats() const {
                "largest gap between refreshes: %.1f ms\n",
                static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
                static_cast<long long>(p.skips), p.largest_gap_ms);
-  if (refresh_hz_ > 0) std::fprintf(stderr, "display refresh: %d Hz\n", refresh_hz_);
+  if (!presenter_.vsync())
+    std::fprintf(stderr, "presented without vsync: each presentation counted as a refresh\n");
+  else if (refresh_hz_ > 0) std::fprintf(stderr, "display refresh: %d Hz\n", refresh_hz_);
   else std::fprintf(stderr, "display refresh: not known (taken as 60 Hz)\n");
   const std::string per_tick = ticks_by_refreshes_text(p);
   if (!per_tick.empty()) std::fprintf(stderr, "%s\n", per_tick.c_str());
