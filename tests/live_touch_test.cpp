@@ -13,6 +13,7 @@
 
 #include "driver/show_position.h"
 #include "live_viewer_fixtures.h"
+#include "platform/live/live_backend.h"
 #include "viewer/overlay_layout.h"
 
 namespace {
