@@ -20,7 +20,10 @@ if(WIN32)
     ${src}/app/record/windows/ffmpeg_process_windows.cpp ${src}/app/windows/stop_signals_windows.cpp)
 endif()
 set(MOONLARK_SHOW_RUNNER_SOURCES ${src}/app/show_runner.cpp)
-set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp)
+set(MOONLARK_WEB_MAIN_SOURCE ${src}/app/web/web_main.cpp ${src}/app/web/web_views.cpp)
+# The "how it's made" views as the page draws them, with the window's and
+# `frames --view`'s routines.
+set(MOONLARK_PAGE_VIEW_SOURCES ${src}/app/view_picture.cpp ${src}/app/view_catalogue.cpp)
 
 # src/driver/: start-up, the timeline, seeking and shutdown. src/scenes/: the
 # scenes (the polygon scenes in scenes/polygons/, the picture distortion the

@@ -90,14 +90,11 @@ function(moonlark_test_cost name out)
   set(${out} ${cost} PARENT_SCOPE)
 endfunction()
 
-# Checks that run with the machine to themselves. The window's viewer under
-# ThreadSanitizer: on a loaded machine a wheel seek of a paused show has been
-# seen to stop at frame 351 instead of 700 (its cause not found yet), which
-# it never does alone; run alone, the check still finds what it is for.
-# The display modes on Xorg's dummy driver: with no vertical blank there,
-# the ticks' even count of refreshes is the present loop's own timing, which
-# a machine loaded by the other tests upsets.
-set(moonlark_serial_tests script_tsan_live script_live_display_mode)
+# Checks that run with the machine to themselves. The display modes on
+# Xorg's dummy driver: with no vertical blank there, the ticks' even count of
+# refreshes is the present loop's own timing, which a machine loaded by the
+# other tests upsets.
+set(moonlark_serial_tests script_live_display_mode)
 
 # A shell check's tier label, cost and, when it builds, its jobs.
 function(moonlark_set_tier test)

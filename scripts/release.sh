@@ -139,7 +139,7 @@ if wanted web; then
     for f in cmake/moonlark.js cmake/moonlark.wasm; do
       [[ -f $web_build/$f ]] || { echo "release.sh: --web-build $web_build has no $f" >&2; exit 1; }
     done
-    cp "$tree/web/index.html" "$tree/web/page.js" "$tree/web/sound.js" "$tree/web/controls.js" "$tree/web/show.js" \
+    cp "$tree/web/index.html" "$tree/web/page.js" "$tree/web/sound.js" "$tree/web/controls.js" "$tree/web/views.js" "$tree/web/show.js" \
       "$web_build/cmake/moonlark.js" "$web_build/cmake/moonlark.wasm" \
       "$work/web-zip/$name-web/"
   else

@@ -109,8 +109,8 @@ emcmake cmake -S web -B "$build/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DMOONLARK_WEB_TESTS="$tests" >/dev/null
 cmake --build "$build/cmake" -j"$jobs"
 
-rm -f "$out"/index.html "$out"/page.js "$out"/sound.js "$out"/controls.js "$out"/show.js "$out"/moonlark.js "$out"/moonlark.wasm
-cp web/index.html web/page.js web/sound.js web/controls.js web/show.js "$build/cmake/moonlark.js" "$build/cmake/moonlark.wasm" "$out/"
+rm -f "$out"/index.html "$out"/page.js "$out"/sound.js "$out"/controls.js "$out"/views.js "$out"/show.js "$out"/moonlark.js "$out"/moonlark.wasm
+cp web/index.html web/page.js web/sound.js web/controls.js web/views.js web/show.js "$build/cmake/moonlark.js" "$build/cmake/moonlark.wasm" "$out/"
 wasm_gz=$(gzip -9c "$out/moonlark.wasm" | wc -c)
 js_gz=$(gzip -9c "$out/moonlark.js" | wc -c)
 echo "web page in $out: moonlark.wasm $((wasm_gz / 1024)) KB + moonlark.js $((js_gz / 1024)) KB gzipped"

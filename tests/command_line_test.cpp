@@ -89,7 +89,9 @@ TEST(CommandLine, VsyncIsOnUnlessAskedOff) {
     SCOPED_TRACE(c.args);
     CommandLine cl;
     ASSERT_EQ(parse(c.args, &cl), c.code);
-    if (c.code == -1) EXPECT_EQ(cl.show.live.vsync, c.vsync);
+    if (c.code == -1) {
+      EXPECT_EQ(cl.show.live.vsync, c.vsync);
+    }
   }
 }
 

@@ -220,6 +220,32 @@ TEST(LiveClock, WithoutMusicAResumeOwesNoTicksForThePause) {
   EXPECT_LE(static_cast<double>(fired), elapsed * kTicksPerSecond + 1.0) << "ticks owed for the pause were fired";
 }
 
+// Installed held (a show started paused), the routine is not called however
+// long the demo takes to its first frame, with or without music moving on;
+// resumed, the ticks start from zero a period later.
+TEST(LiveClock, InstalledHeldNoTickFiresUntilResumed) {
+  for (const bool music : {false, true}) {
+    SCOPED_TRACE(music ? "with music" : "without music");
+    MovingPosition moving;
+    KnownPosition silent;
+    silent.playing = false;
+    LiveClock clock(music ? moving.source() : silent.source());
+    g_calls = 0;
+    moving.from(0.0);
+    clock.start_held(&count_tick);
+    EXPECT_TRUE(clock.held());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // seven periods
+    EXPECT_EQ(g_calls.load(), 0);
+    EXPECT_EQ(clock.ticks_fired(), 0);
+
+    moving.from(0.0);
+    clock.resume();
+    EXPECT_FALSE(clock.held());
+    EXPECT_TRUE(eventually([&] { return g_calls.load() >= 2; })) << "the ticks run once resumed";
+    clock.stop();
+  }
+}
+
 }  // namespace
 
 namespace {

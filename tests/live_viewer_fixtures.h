@@ -1,7 +1,7 @@
 // Shared by the window's viewer tests: events pushed into SDL's queue as a
 // user makes them, and a fixture that runs the whole show in a window (the
 // dummy video driver, or the display in DISPLAY) while a thread of its own
-// drives it.
+// drives it; and a window whose demo thread is slow to reach the first frame.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,29 @@ inline void push_wheel(int y) {
   SDL_PushEvent(&e);
 }
 
+// The window whose demo thread is slow to reach the show's first frame, as
+// on a loaded machine: its first timeline step begins 100 ms (seven ticks)
+// after the show's clock is installed.
+class SlowToStartBackend : public LiveBackend {
+ public:
+  using LiveBackend::LiveBackend;
+  void note_step(const char* step_name) override {
+    if (std::exchange(first_step_, false)) std::this_thread::sleep_for(100ms);
+    LiveBackend::note_step(step_name);
+  }
+
+ private:
+  bool first_step_ = true;
+};
+
 class LiveViewerTest : public testing::Test {
  protected:
-  void open(bool paused) {
+  void open(bool paused, bool slow_to_start = false) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     options.sound = false;
     options.paused = paused;
     options.screenshot_dir = shots.string();
-    backend = std::make_unique<LiveBackend>(options);
+    backend = slow_to_start ? std::make_unique<SlowToStartBackend>(options) : std::make_unique<LiveBackend>(options);
     std::string error;
     ASSERT_TRUE(backend->open(&error)) << error;
     backend->set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});

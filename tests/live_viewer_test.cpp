@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,9 +34,12 @@ using namespace live_viewer_fixtures;
 TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
   open(true);
   bool wheeled = false, back = false, tapped = false, full = false, windowed = false, quit = false;
+  int64_t first = -1, after_wheel = -1;
   const int code = play([&] {
+    first = position.load();
     push_wheel(1);  // 10 s on
     wheeled = wait_for([&] { return position.load() == 700; });
+    after_wheel = position.load();
     push_wheel(-1);
     back = wait_for([&] { return position.load() == 0; });
     tap(SDL_SCANCODE_RIGHT);  // down and up between two frames
@@ -50,7 +54,8 @@ TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
     tap(SDL_SCANCODE_Q);
     quit = wait_for([&] { return done.load(); });
   });
-  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on (at " << position.load() << ")";
+  ASSERT_EQ(first, 0) << "paused on the first frame";
+  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on (at " << after_wheel << ")";
   EXPECT_TRUE(back) << "and back";
   EXPECT_TRUE(tapped) << "a quick tap of Right seeks 5 s";
   ASSERT_TRUE(fs::exists(shots));
@@ -58,6 +63,30 @@ TEST_F(LiveViewerTest, TheWheelTapsAndTheScreenshotKeyActOnAPausedShow) {
   EXPECT_TRUE(full) << "f switches to fullscreen";
   EXPECT_TRUE(windowed) << "a double-click switches back";
   EXPECT_TRUE(quit);
+  EXPECT_EQ(code, 0);
+}
+
+// A paused show holds the frame it starts at however long the demo takes to
+// get there: no tick of the clock may move it on before that frame is drawn
+// (the wheel then seeks 10 s from it, as from any frame held).
+TEST_F(LiveViewerTest, AShowStartedPausedHoldsItsFirstFrameWhenTheDemoIsSlowToReachIt) {
+  open(true, true);
+  int64_t first = -1, held = -1;
+  bool wheeled = false;
+  const int code = play([&] {
+    first = position.load();
+    std::this_thread::sleep_for(200ms);
+    held = position.load();
+    if (held == 0) {  // else the seek goes elsewhere: no use waiting for it
+      push_wheel(1);
+      wheeled = wait_for([&] { return position.load() == 700; });
+    }
+    tap(SDL_SCANCODE_Q);
+    wait_for([&] { return done.load(); });
+  });
+  EXPECT_EQ(first, 0) << "the show's first frame";
+  EXPECT_EQ(held, 0) << "and it holds";
+  EXPECT_TRUE(wheeled) << "the wheel seeks 10 s on from it (at " << position.load() << ")";
   EXPECT_EQ(code, 0);
 }
 

@@ -342,6 +342,35 @@ TEST(ViewerCore, TheChosenViewFollowsSeeksAndFallsBackToPlainWhereTheSceneLacksI
   EXPECT_EQ(v.view_at(lens), "");
 }
 
+// The page's ?view= chooses a view before any key: it is shown and named
+// where the scene has it, also while the overlay is hidden (the page's bar
+// line names it then), and i goes on from plain where the scene lacks it.
+TEST(ViewerCore, AViewChosenFromTheAddressIsShownAndNamedWhereTheSceneHasIt) {
+  Viewer v;
+  v.describe(the_show_with_views());
+  FakeHost host;
+  const int64_t warp = 2200, refraction = 3000, lens = 4000;
+  v.choose_view("heights");
+  EXPECT_EQ(v.chosen_view(), "heights");
+  struct Case {
+    int64_t frame;
+    const char* shown;
+    const char* caption;
+  };
+  const Case cases[] = {{warp, "", ""}, {refraction, "heights", "heights \u2014 refraction"}, {lens, "", ""},
+                        {-5, "", ""}, {1 << 30, "", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(v.view_at(c.frame), c.shown) << c.frame;
+    EXPECT_EQ(v.view_caption(c.frame), c.caption) << c.frame;
+  }
+  EXPECT_EQ(v.overlay(60000, refraction, false).opacity, 0) << "playing, the overlay has gone";
+  EXPECT_EQ(v.overlay(60000, refraction, true).view.forms[0], v.view_caption(refraction));
+  v.press(key_press_named("i"), warp, 0, host);
+  EXPECT_EQ(v.view_at(warp), "grid") << "heights counts as plain in the warp";
+  v.choose_view("");
+  EXPECT_EQ(v.view_at(refraction), "");
+}
+
 TEST(ViewerCore, QuestionMarkAndHShowTheKeyListUntilPressedAgain) {
   Viewer v;
   v.describe(the_show());

@@ -95,15 +95,23 @@
     waiters.forEach(function (resolve) { resolve(); });
   }
 
-  function saveScreenshot(frame) {
-    frameCanvas.toBlob(function (blob) {
+  function download(source, name) {
+    source.toBlob(function (blob) {
       if (!blob) return;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'moonlark-' + M.addressTime(frame).replace(/[:.]/g, '-') + '.png';
+      link.download = name;
       link.click();
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
     });
+  }
+
+  // The frame on screen; with a "how it's made" view over it, the view as
+  // seen too (NAME-view.png, as the window's screenshot writes it).
+  function saveScreenshot(frame) {
+    const name = 'moonlark-' + M.addressTime(frame).replace(/[:.]/g, '-');
+    download(frameCanvas, name + '.png');
+    if (status.view && status.view.width > 0) download(document.getElementById('view'), name + '-view.png');
   }
 
   // A viewer key by its name (src/viewer/viewer_keys.cpp): true if it is one.
@@ -121,7 +129,10 @@
     if (!keyIds[name]) return false;
     const before = status.position;
     M.seekStartedAt = performance.now();
-    const tasks = M.module._moonlark_viewer_key(keyIds[name], event && event.shiftKey ? 1 : 0,
+    // i and I are told apart by the character, as mpv does: I is Shift+i
+    // whatever Caps Lock says.
+    const shift = name === 'i' ? event !== null && event.key === 'I' : event && event.shiftKey;
+    const tasks = M.module._moonlark_viewer_key(keyIds[name], shift ? 1 : 0,
                                               event && event.altKey ? 1 : 0, event && event.repeat ? 1 : 0,
                                               performance.now());
     if (tasks & PageTask.volume) M.applyVolume();
@@ -129,6 +140,7 @@
     if (tasks & PageTask.screenshot) saveScreenshot(before);
     const ms = M.module._moonlark_viewer_overlay_ms();
     if (ms > 0) showBar(ms);
+    M.viewAfterPress();
     wakeShow();
     return true;
   }
@@ -244,7 +256,7 @@
     ' ': 'Space', 'p': 'p', 'P': 'p', 'ArrowLeft': 'Left', 'ArrowRight': 'Right', 'PageUp': 'PageUp',
     'PageDown': 'PageDown', ',': ',', '.': '.', 'Home': 'Home', 'Escape': 'Escape', 'q': 'q', 'Q': 'q',
     'o': 'o', 'O': 'o', 'm': 'm', 'M': 'm', '9': '9', '0': '0', 'f': 'f', 'F': 'f', 's': 's', 'S': 's',
-    'Enter': 'Return',
+    'Enter': 'Return', 'i': 'i', 'I': 'i', 'h': 'h', 'H': 'h', '?': '?',
   };
 
   // Each key acts as it comes, so a press and release between two frames is
@@ -285,4 +297,5 @@
   M.updateBar = updateBar;
   M.wakeShow = wakeShow;
   M.learnKeyIds = learnKeyIds;
+  M.viewerPress = viewerPress;
 })();

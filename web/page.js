@@ -1,5 +1,5 @@
 // The page's parts and its address: the query's parameters, the status, the start screen, the notice.
-// The page's scripts, loaded in order by index.html: page.js, sound.js, controls.js, show.js; they
+// The page's scripts, loaded in order by index.html: page.js, sound.js, controls.js, views.js, show.js; they
 // share window.moonlarkPage. The show itself runs in the module (moonlark.js); it hands over frames
 // and music and asks for the clock through the hooks in show.js.
 //
@@ -8,7 +8,8 @@
 // holds it there; ?mute plays silently;
 // ?stats shows the pacing figures in a line at the top;
 // ?filter=nearest scales with square pixel blocks only (the default, sharp,
-// blends the last step); ?offline&frame=N runs the offline clock (one tick per
+// blends the last step); ?view=grid starts with that "how it's made" view
+// chosen (views.js); ?offline&frame=N runs the offline clock (one tick per
 // frame, silent) and shows frame N of the show as `moonlark frames` numbers it
 // (N read as `moonlark frames --from` reads it: decimal, or 12.5s, 1:05, a
 // scene).
@@ -20,7 +21,7 @@
   // frame number is far shorter, and the module takes its text on a small
   // stack. A longer one is refused here, with the usual message.
   const longestParameter = 64;
-  const tooLong = ['start', 't', 'frame', 'filter'].find(function (name) {
+  const tooLong = ['start', 't', 'frame', 'filter', 'view'].find(function (name) {
     return params.has(name) && params.get(name).length > longestParameter;
   });
   const startScene = params.get('start') || 'title_cards';
@@ -142,11 +143,14 @@
   // The address says where a paused show holds: ?t= the paused frame's time
   // and &paused, so that the address shared opens on the same still; a
   // playing show's address names no moment (the show moves on from it).
+  // The view chosen (M.chosenView, views.js) is kept as view=NAME, playing
+  // or paused, so the moment shared shows what was seen.
   function writeAddress(paused, position) {
     const kept = window.location.search.slice(1).split('&').filter(function (part) {
       const name = part.split('=')[0];
-      return part !== '' && name !== 't' && name !== 'paused';
+      return part !== '' && name !== 't' && name !== 'paused' && name !== 'view';
     });
+    if (M.chosenView) kept.push('view=' + encodeURIComponent(M.chosenView));
     if (paused) kept.push('t=' + addressTime(Math.max(0, position)), 'paused');
     const query = kept.length ? '?' + kept.join('&') : window.location.pathname;
     if (query + window.location.hash !== window.location.search + window.location.hash) {
@@ -169,6 +173,7 @@
     showFrames: 1,
     viewerWaiters: [],
     seekStartedAt: null,
+    chosenView: '',  // the "how it's made" view chosen ('' plain), as the viewer core has it
     startWords: startWords, showStartScreen: showStartScreen, fail: fail, notice: notice,
     addressTime: addressTime, writeAddress: writeAddress,
   };

@@ -13,6 +13,7 @@
       image.data.set(rgba);
       frameContext.putImageData(image, 0, 0);
       M.drawScreen();
+      if (!offline) M.drawView();
       if (offline) status.shownFrame = frame;
       else status.frames = frame;
     },
@@ -142,6 +143,7 @@
       if (M.audio) M.audio.context.suspend().then(M.setAudioState, M.setAudioState);
       bar.classList.add('hidden-bar');
       stage.classList.remove('idle');
+      M.viewShowEnded();
       M.showStartScreen(M.startWords(), false);
     }, function (e) { M.fail('The show stopped: ' + e); });
   }
@@ -190,6 +192,17 @@
     M.buildMarks();
     M.learnKeyIds();
     M.applyVolume();
+    // ?view=: a view of some scene, chosen before the show starts.
+    if (params.has('view')) {
+      const name = params.get('view');
+      const why = M.module.ccall('moonlark_check_view', 'string', ['string'], [name]);
+      if (why) {
+        M.fail('?view= must name a view: ' + why + '.');
+        return;
+      }
+      M.module.ccall('moonlark_choose_view', 'number', ['string'], [name]);
+      M.chosenView = name;
+    }
     seekFrame = startTime();
     if (seekFrame === null) {
       M.fail('?t= must be a place in the show: a time such as 1:05, 65.25 or 65.25s, a frame such as %23140 ' +

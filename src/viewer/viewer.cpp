@@ -73,6 +73,14 @@ ViewerAction Viewer::press(const KeyPress& key, int64_t seek_base, double now_ms
   return action;
 }
 
+std::string Viewer::view_caption(int64_t shown) const {
+  const std::string view = view_at(shown);
+  if (view.empty()) return "";
+  const size_t c = outline_.chapter_at(std::clamp<int64_t>(shown, 0, outline_.last_frame()));
+  const std::string scene = c < outline_.view_titles.size() ? outline_.view_titles[c] : "";
+  return scene.empty() ? view : view + " \u2014 " + scene;
+}
+
 OverlayView Viewer::overlay(double now_ms, int64_t shown, bool paused) const {
   OverlayView v;
   v.opacity = paused || keys_shown_ ? 1.0 : overlay_opacity(now_ms, overlay_until_ms_);
@@ -90,11 +98,7 @@ OverlayView Viewer::overlay(double now_ms, int64_t shown, bool paused) const {
   }
   if (sound_.muted || sound_.percent != 100 || now_ms < volume_until_ms_) v.volume.forms = {sound_.text()};
   if (paused) v.state.forms = {"paused"};
-  if (const std::string view = view_at(shown); !view.empty()) {
-    const size_t c = outline_.chapter_at(shown);
-    const std::string scene = c < outline_.view_titles.size() ? outline_.view_titles[c] : "";
-    v.view.forms = {scene.empty() ? view : view + " \u2014 " + scene, view};
-  }
+  if (const std::string view = view_at(shown); !view.empty()) v.view.forms = {view_caption(shown), view};
   if (keys_shown_) v.keys = viewer_key_list();
   v.progress = outline_.frames > 1 ? static_cast<double>(shown) / static_cast<double>(outline_.last_frame()) : 0;
   for (int64_t start : outline_.starts)

@@ -53,6 +53,11 @@ class Viewer {
   std::string view_at(int64_t shown) const { return view_shown_at(chosen_view_, shown, outline_); }
   // The view chosen with i, whether or not the scene shown has it ("" plain).
   const std::string& chosen_view() const { return chosen_view_; }
+  // Chooses a view as i would have (the page's ?view=); "" for plain.
+  void choose_view(std::string name) { chosen_view_ = std::move(name); }
+  // The overlay's name of the view shown at `shown`: "grid \u2014 patch warp",
+  // "" for the plain picture.
+  std::string view_caption(int64_t shown) const;
   bool keys_shown() const { return keys_shown_; }
 
   // The overlay at now_ms with `shown` on screen; opacity 0 when hidden

@@ -31,11 +31,11 @@ rm -rf "$work/site"
 mkdir -p "$work/site"
 unzip -q "$zip" -d "$work/site"
 page=$work/site/moonlark-$version-web
-for f in index.html page.js sound.js controls.js show.js moonlark.js moonlark.wasm licences/moonlark.txt licences/libxmp.txt licences/emscripten.txt; do
+for f in index.html page.js sound.js controls.js views.js show.js moonlark.js moonlark.wasm licences/moonlark.txt licences/libxmp.txt licences/emscripten.txt; do
   [[ -f $page/$f ]] || { echo "FAIL: the zip has no $f"; exit 1; }
 done
 # Ours in full: the MIT licence and CC BY 4.0, as LICENSE has them.
 cmp -s "$page/licences/moonlark.txt" "$source_dir/LICENSE" || { echo "FAIL: licences/moonlark.txt is not LICENSE"; exit 1; }
-extra=$(ls -A "$page" | grep -vxE 'index.html|page.js|sound.js|controls.js|show.js|moonlark.js|moonlark.wasm|licences' || true)
+extra=$(ls -A "$page" | grep -vxE 'index.html|page.js|sound.js|controls.js|views.js|show.js|moonlark.js|moonlark.wasm|licences' || true)
 [[ -z $extra ]] || { echo "FAIL: the zip carries more than the page: $extra"; exit 1; }
 python3 "$source_dir/web/test/browser_test.py" "$page" "$exe" "$work/browser"

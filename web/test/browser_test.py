@@ -24,6 +24,10 @@ process group of its own, and checks:
     unit test also runs: each press gives the same frame, state and volume
     on the page, and a paused address holds the paused frame's time to the
     hundredth;
+  - the "how it's made" views (view_checks.py): the view canvas equals the
+    native `frames --view` picture at the size drawn, for views of every
+    scene, started with ?view= and after seeks; the button, i, Shift+i, ?
+    and h; the address's view=;
   - an Escape pressed and released before the next frame still ends the
     show; a drag of the scrubber to its end while playing keeps the show
     open on its last frame until the button is released;
@@ -52,6 +56,7 @@ import pacing_checks
 import touch_checks
 import sound_checks
 import viewer_checks
+import view_checks
 
 GZIP_LIMIT = 1_500_000
 
@@ -365,6 +370,7 @@ def main():
         test_long_parameters(driver, base)
         test_controls(driver, base, exe, work_dir)
         viewer_checks.run(sys.modules[__name__], driver, base)
+        view_checks.run(sys.modules[__name__], driver, base, exe, work_dir, chromium=browser == 'chromium')
         pacing_checks.run(sys.modules[__name__], driver, base)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)

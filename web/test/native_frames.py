@@ -1,5 +1,6 @@
 """The native program's frames for the browser test to compare: `moonlark frames` run for the
-frames asked for, its PNGs read back as RGBA."""
+frames asked for, its PNGs read back as RGBA; and the "how it's made" views of some frames
+(`moonlark frames --view NAME --size WxH`)."""
 import concurrent.futures
 import os
 import struct
@@ -43,17 +44,21 @@ def png_to_rgba(path):
         elif kind == b'IEND':
             break
     width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type != 3 or interlace != 0 or palette is None:
-        raise ValueError(path + ': not an 8-bit indexed PNG')
+    # 8-bit indexed (the frames), RGB (the "how it's made" views) or RGBA (a
+    # browser's canvas saved).
+    if depth != 8 or colour_type not in (2, 3, 6) or interlace != 0 or (colour_type == 3 and palette is None):
+        raise ValueError(path + ': not an 8-bit indexed, RGB or RGBA PNG')
     raw = zlib.decompress(idat)
-    rows, prev, stride = [], bytearray(width), width
+    step = {2: 3, 3: 1, 6: 4}[colour_type]
+    stride = width * step
+    rows, prev = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for x in range(stride):
-            a = line[x - 1] if x >= 1 else 0
+            a = line[x - step] if x >= step else 0
             b = prev[x]
-            c = prev[x - 1] if x >= 1 else 0
+            c = prev[x - step] if x >= step else 0
             if kind == 1:
                 line[x] = (line[x] + a) & 255
             elif kind == 2:
@@ -68,6 +73,15 @@ def png_to_rgba(path):
         rows.append(bytes(line))
         prev = line
     rgba = bytearray()
+    if colour_type == 6:
+        return width, height, b''.join(bytes(line) for line in rows)
+    if colour_type == 2:
+        for line in rows:
+            pixels = bytearray(width * 4)
+            pixels[0::4], pixels[1::4], pixels[2::4] = line[0::3], line[1::3], line[2::3]
+            pixels[3::4] = b'\xff' * width
+            rgba += pixels
+        return width, height, bytes(rgba)
     for line in rows:
         for index in line:
             rgba += palette[index * 3:index * 3 + 3] + b'\xff'
@@ -88,3 +102,18 @@ def native_frames(exe, work_dir, frames=None):
         if frames is None:
             frames = {frame for _, frame in SCENE_FRAMES}
         return dict(pool.map(render, sorted(frames)))
+
+
+def native_views(exe, work_dir, cases):
+    """The views `cases` asks for, (frame, name, width, height) each, as
+    `moonlark frames --view` draws them: {case: (width, height, rgba)}."""
+    def render(case):
+        frame, name, width, height = case
+        out = os.path.join(work_dir, 'native-view-%d-%s-%dx%d' % case)
+        os.makedirs(out, exist_ok=True)
+        subprocess.run([exe, 'frames', out, '--view', name, '--size', '%dx%d' % (width, height),
+                        '--from', str(frame), '--to', str(frame)],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return case, png_to_rgba(os.path.join(out, '%06d.png' % frame))
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        return dict(pool.map(render, sorted(set(cases))))

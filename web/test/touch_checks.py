@@ -29,6 +29,7 @@ const marks = Array.from(document.querySelectorAll('#track .mark')).map((m) => m
   .sort((a, b) => a - b);
 return {screen: box(document.getElementById('screen')), scrubber: box(document.getElementById('scrubber')),
         play: box(document.getElementById('play')), fullscreen: box(document.getElementById('fullscreen')),
+        view: box(document.getElementById('view-button')),
         bar: box(document.getElementById('bar')), marks: marks,
         viewport: [document.documentElement.clientWidth, document.documentElement.clientHeight]};
 '''
@@ -69,14 +70,14 @@ def check_layout(t, driver, what):
             abs(screen['width'] * 3 - screen['height'] * 4) <= 4,
             what + ': the picture is 4:3 and as large as fits (%.1fx%.1f in %dx%d)' %
             (screen['width'], screen['height'], vw, vh))
-    small = [name for name in ('play', 'fullscreen', 'scrubber')
+    small = [name for name in ('play', 'view', 'fullscreen', 'scrubber')
              if layout[name]['width'] < 44 or layout[name]['height'] < 44]
-    outside = [name for name in ('play', 'fullscreen', 'scrubber')
+    outside = [name for name in ('play', 'view', 'fullscreen', 'scrubber')
                if layout[name]['left'] < 0 or layout[name]['left'] + layout[name]['width'] > vw + 0.5 or
                layout[name]['top'] + layout[name]['height'] > vh + 0.5]
     t.check(not small and not outside, what + ': every control at least 44x44 and on the screen (%s)' % ', '.join(
         '%s %.0fx%.0f at %.0f,%.0f' % (n, layout[n]['width'], layout[n]['height'], layout[n]['left'],
-                                       layout[n]['top']) for n in ('play', 'scrubber', 'fullscreen')))
+                                       layout[n]['top']) for n in ('play', 'scrubber', 'view', 'fullscreen')))
     marks = layout['marks']
     gaps = [b - a for a, b in zip(marks, marks[1:])]
     t.check(layout['scrubber']['width'] >= 120 and len(marks) >= 2 and min(gaps) >= MARK_GAP,

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "app/show_runner.h"
+#include "app/view_catalogue.h"
+#include "app/web/page_viewer.h"
 #include "driver/demo.h"
 #include "driver/position_text.h"
 #include "driver/show_position.h"
@@ -23,8 +25,10 @@ namespace {
 
 WebBackend* live_backend = nullptr;
 
+}  // namespace
+
 // The viewer core, as the window has it: the page hands it key ids and acts on
-// what it says.
+// what it says. It knows the scenes' views as the window's does.
 Viewer& page_viewer() {
   static Viewer viewer = [] {
     Viewer v;
@@ -34,11 +38,18 @@ Viewer& page_viewer() {
       outline.starts.push_back(show_chapters[i].first_frame);
     }
     outline.frames = kShowFrames;
+    ViewCatalogue catalogue = scene_view_catalogue();
+    outline.views = std::move(catalogue.views);
+    outline.view_titles = std::move(catalogue.titles);
     v.describe(std::move(outline));
     return v;
   }();
   return viewer;
 }
+
+WebBackend* page_show() { return live_backend; }
+
+namespace {
 
 // What the viewer core asks of the page. Fullscreen, the volume and the
 // screenshot's download are the page's (JavaScript's) to do: they come back
@@ -84,13 +95,9 @@ double last_overlay_ms = 0;
 // The page's frames between two turns it gets while an offline show runs.
 constexpr int64_t kOfflineFramesPerTurn = 200;
 
-// The longest text an entry point takes (a scene's name, a time, a frame
-// number are far shorter). The page refuses a longer parameter before it
-// calls us; one that comes all the same is refused here, never read further.
-constexpr size_t kLongestText = 64;
-bool too_long(const char* text) { return !text || strnlen(text, kLongestText + 1) > kLongestText; }
-
 }  // namespace
+
+bool too_long(const char* text) { return !text || strnlen(text, kLongestText + 1) > kLongestText; }
 
 extern "C" {
 

@@ -87,6 +87,12 @@ void LiveClock::start(TimerRoutine routine) {
   thread_ = std::thread([this] { timer_loop(); });
 }
 
+void LiveClock::start_held(TimerRoutine routine) {
+  stop();
+  held_routine_ = routine;
+  held_ = true;
+}
+
 void LiveClock::hold() {
   if (held_ || !routine_) return;
   held_routine_ = routine_;

@@ -42,6 +42,11 @@ class LiveClock {
   void start(TimerRoutine routine);
   // Stops the timer thread; safe to call twice.
   void stop();
+  // Installs `routine` with the ticks held, as hold() leaves them: none
+  // fires until resume() starts the clock from then. A show started paused
+  // installs its clock so, and its first frame is the one it starts at
+  // however long the demo takes to draw it.
+  void start_held(TimerRoutine routine);
   // Stops the ticks for a pause or a seek, keeping the routine; resume()
   // starts them again from now, the next tick one period (or, with music,
   // half a tick of sound) later.

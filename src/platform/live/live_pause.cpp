@@ -9,7 +9,14 @@
 
 // --- the clock ----------------------------------------------------------------------
 
-void LiveBackend::install_timer_callback(TimerRoutine routine, uint32_t) { clock_.start(routine); }
+void LiveBackend::install_timer_callback(TimerRoutine routine, uint32_t) {
+  // Paused before the show's first frame (--paused): the clock is installed
+  // held, so no tick fires while the demo makes its way to that frame and
+  // the show holds on the frame it starts at, not on one a tick or two on
+  // when the demo thread was slow to get there.
+  if (viewer_.paused()) clock_.start_held(routine);
+  else clock_.start(routine);
+}
 
 void LiveBackend::remove_timer_callback(TimerRoutine) { clock_.stop(); }
 

@@ -265,6 +265,8 @@ void WebBackend::note_state() {
 
 void WebBackend::frame_complete() {
   static uint8_t rgba[64000 * 4];
+  shown_step_ = step_name_;
+  shown_position_ = position_;
   frame_to_rgba(vga_.data(), dac_, rgba);
   page_present(rgba, ++frames_presented_);
   feed_audio();

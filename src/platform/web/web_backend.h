@@ -39,6 +39,12 @@ class WebBackend : public Backend {
   // frame last shown (-1 before the first).
   int64_t position() const { return seek_pending_ ? seek_target_ : position_; }
   int32_t frames_presented() const { return frames_presented_; }
+  // The frame on the page: the timeline step whose scene drew it and its
+  // frame of the show (-1 before the first). Whenever the page runs, the
+  // show waits inside frame_complete, so vga(), dac() and the scene's own
+  // buffers still hold this frame.
+  const char* shown_step() const { return shown_step_; }
+  int64_t shown_position() const { return shown_position_; }
   bool music_playing() const { return playing_; }
   const PacingFigures& pacing_figures() const { return pacer_.figures(); }
 
@@ -132,6 +138,8 @@ class WebBackend : public Backend {
   bool seek_pending_ = false;
   int64_t seek_target_ = 0;
   int64_t position_ = -1;
+  const char* shown_step_ = "";
+  int64_t shown_position_ = -1;
   int64_t noted_pause_ = -1;     // the position the page was last told it is paused at
   int16_t audio_[2 * 2048] = {};
 };
