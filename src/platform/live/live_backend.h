@@ -90,6 +90,7 @@ class LiveBackend : public Backend {
   LiveViewer::Figures viewer_figures() const { return viewer_.figures(); }
   double largest_clock_offset_ticks() const { return max_clock_offset_ticks_.load(); }
   int64_t music_seek_frame() const { return audio_.last_seek_frame(); }
+  int64_t music_frames_rendered() const { return audio_.frames_rendered(); }
   uint64_t frames_drawn() const { return frames_drawn_.load(); }
   // Called on the presenting thread with every frame taken for the screen
   // and its position in the show.
