@@ -1,7 +1,8 @@
 // What one "how it's made" view costs per frame at the offline size,
-// 1280x960: the show runs to a frame of the scene and the view is drawn
-// there over and over from that frame's state. The aim is at most 1 ms per
-// view natively. The plain show does none of this work: with no view asked
+// 1280x960, and at the window's and the page's smaller 4:3 sizes, 960x720 and
+// 640x480: the show runs to a frame of the scene and the view is drawn there
+// over and over from that frame's state. The aim is at most 1 ms per view
+// natively at every size. The plain show does none of this work: with no view asked
 // for, no scene keeps or computes anything for the views.
 #include <benchmark/benchmark.h>
 
@@ -17,9 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 960;
-
 void BM_View(benchmark::State& state, const char* scene, int64_t frame, const char* name) {
+  const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
   ShowStart start;
   if (!find_show_start(scene, &start)) {
     state.SkipWithError("no such scene");
@@ -28,7 +28,7 @@ void BM_View(benchmark::State& state, const char* scene, int64_t frame, const ch
   OfflineBackend backend;
   backend.set_data_dirs({std::string(MOONLARK_SOURCE_DIR) + "/data"});
   backend.set_quiet(true);
-  std::vector<uint8_t> rgb(kWidth * kHeight * 3);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   bool drawn = false;
   backend.on_frame = [&](const OfflineFrame& f) {
     if (f.show_frame < frame) return;
@@ -39,7 +39,7 @@ void BM_View(benchmark::State& state, const char* scene, int64_t frame, const ch
       uint8_t palette[768];
       for (int i = 0; i < 768; ++i) palette[i] = dac_to_rgb8(f.dac->colours[static_cast<size_t>(i)]);
       const ViewFrame input = {f.screen, palette, f.ticks};
-      ViewCanvas canvas = {rgb.data(), kWidth, kHeight};
+      ViewCanvas canvas = {rgb.data(), width, height};
       for (auto _ : state) {
         view->draw(input, canvas);
         benchmark::ClobberMemory();
@@ -52,8 +52,14 @@ void BM_View(benchmark::State& state, const char* scene, int64_t frame, const ch
   if (!drawn && !state.error_occurred()) state.SkipWithError("the frame was never drawn");
 }
 
-#define VIEW_BENCH(label, scene, frame, name) \
-  BENCHMARK_CAPTURE(BM_View, label, scene, frame, name)->Unit(benchmark::kMicrosecond)->Iterations(200)
+// The argument is the canvas width; the height is three quarters of it.
+#define VIEW_BENCH(label, scene, frame, name)             \
+  BENCHMARK_CAPTURE(BM_View, label, scene, frame, name)   \
+      ->Arg(1280)                                         \
+      ->Arg(960)                                          \
+      ->Arg(640)                                          \
+      ->Unit(benchmark::kMicrosecond)                     \
+      ->Iterations(200)
 
 VIEW_BENCH(title_palette, "title_cards", 200, "palette");
 VIEW_BENCH(blob_points, "blob_curve_scene", 1500, "points");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -237,20 +238,64 @@ TEST_F(BadInput, TwoFramesRunsIntoOneFolder) {
   EXPECT_EQ(read_file(out.file("frames.csv")), read_file(alone.file("frames.csv")));
 }
 
-// A real full disk: a 256 KB tmpfs. Mounting needs root and a system that
-// allows it; where it does not, the file-size-limit row above stands in.
-TEST_F(BadInput, FramesOntoAFullTmpfs) {
-  TempDir mount_point;
-  if (!running_as_root() || mount("tmpfs", mount_point.path().c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here";
-  Result r = run_moonlark("", "frames " + mount_point.path() + " --to 3000");
-  Leftovers left = leftovers(mount_point.path());
-  umount(mount_point.path().c_str());
-  EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
-  EXPECT_FALSE(left.csv);
-  EXPECT_EQ(left.partial, 0);
-  EXPECT_GT(left.pngs, 0) << "the frames before the disk filled stay, each whole";
+// A frame that cannot be written mid-run: the run fails naming that frame's
+// file, and every frame before it is on disk whole, with the bytes a run
+// that could write them all gives. Under a file size limit of 8 KB the
+// title cards' frames (about 2 KB) fit and the blob curve's first, 888, does
+// not; on a real full disk (a 256 KB tmpfs, which needs root and a system
+// that allows mounting) whichever frame first finds no room is named.
+TEST_F(BadInput, AFrameThatCannotBeWrittenLeavesEveryFrameBeforeItWhole) {
+  struct Case {
+    const char* what;
+    const char* shell;
+    bool tmpfs;
+    int from;
+    int failing;  // the frame named, or -1: whichever found no room
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a file size limit", "ulimit -f 8; trap '' XFSZ;", false, 860, 888, "write failed (File too large)"},
+      {"a full tmpfs", "", true, 0, -1, "No space left on device"},
+  };
+  TempDir reference;
+  ASSERT_EQ(run_moonlark("", "frames " + reference.path() + " --to 1000").code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    if (c.tmpfs && (!running_as_root() || mount("tmpfs", out.path().c_str(), "tmpfs", 0, "size=256k") != 0)) {
+      std::printf("skipped: %s (cannot mount a small tmpfs here)\n", c.what);
+      continue;
+    }
+    const Result r = run_moonlark(c.shell, "frames " + out.path() + " --from " + std::to_string(c.from) + " --to 3000");
+    const Leftovers left = leftovers(out.path());
+    // The frame named, and the frames before it as they are, read before a
+    // tmpfs goes.
+    int named = -1;
+    const size_t at = r.out.find(".png: ");
+    if (at != std::string::npos && at >= 6) named = std::atoi(r.out.substr(at - 6, 6).c_str());
+    std::vector<int> missing, wrong;
+    for (int n = c.from; n < named && n <= 1000; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06d.png", n);
+      if (!fs::is_regular_file(out.path() + name)) {
+        missing.push_back(n);
+      } else if (read_file(out.path() + name) != read_file(reference.path() + name)) {
+        wrong.push_back(n);
+      }
+    }
+    if (c.tmpfs) umount(out.path().c_str());
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
+    if (c.failing >= 0) {
+      EXPECT_EQ(named, c.failing) << r.out;
+    }
+    EXPECT_GT(named, c.from + 10) << "no failing frame named after the first few: " << r.out;
+    EXPECT_LE(named, 1000) << r.out;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " frames before the failure missing, from " << missing.front();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames before the failure differ, from " << wrong.front();
+    EXPECT_FALSE(left.csv);
+    EXPECT_EQ(left.partial, 0) << "half-written files left";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The frame writer: whatever the number of threads, the same files with the
 // same bytes; a failure names the earliest frame that failed, stops the
-// rest, and says how far the frames are whole. And the frames command as a
+// rest, leaves every frame before it whole, and says how far that is. And the frames command as a
 // terminal's user sees it: a progress bar, then one line of summary.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 
 #include "platform/dac.h"
 #include "platform/io/frame_writer.h"
+#include "platform/io/png_writer.h"
 #include "support/fixtures.h"
 #include "support/run_command.h"
 
@@ -80,37 +81,59 @@ TEST(FrameWriter, AFailureNamesTheEarliestFrameAndStopsTheRest) {
     EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
 
-// Frames 30 to 79 all fail, and 30 is the slowest to encode (noise, where
-// the others are flat): threads that took later frames fail first, but the
-// failure named is still frame 30's, and every frame before it is written.
-// Then the same with no writer thread at all (the frames written by add()).
-TEST(FrameWriter, AFailureOverARangeNamesItsEarliestFrame) {
+// Frame n of the failure cases: flat in colour n, or noise (slow to encode)
+// where the case makes it slow.
+std::vector<uint8_t> failure_case_frame(int n, bool slow) {
+  std::vector<uint8_t> screen(64000, static_cast<uint8_t>(n));
+  uint32_t seed = 99u + static_cast<uint32_t>(n);
+  if (slow)
+    for (uint8_t& p : screen) p = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  return screen;
+}
+
+// Some frames fail (a directory under their names), and some are slow to
+// encode (noise, where the others are flat). Whichever thread fails first,
+// the failure named is the earliest frame's, and every frame before it is on
+// disk with the bytes it was given, those still being encoded when the
+// failure came included. Then the same with no writer thread at all (the
+// frames written by add()).
+TEST(FrameWriter, AFailureNamesItsEarliestFrameAndEveryFrameBeforeItIsWrittenWhole) {
   struct Case {
     const char* what;
-    int threads;
     bool start_none;
+    int fail_from, fail_to;  // the frames that fail
+    int slow_from, slow_to;  // the frames slow to encode
   };
-  const Case cases[] = {{"eight threads", 8, false}, {"no thread could start", 8, true}};
+  const Case cases[] = {
+      // Threads that took later frames fail first; 30, the slowest, last.
+      {"a range failing, its first frame slowest", false, 30, 79, 30, 30},
+      {"a range failing, no thread could start", true, 30, 79, 30, 30},
+      // 30 fails at once while the frames before it are still encoded.
+      {"one frame failing while the ones before it are slow", false, 30, 30, 14, 29},
+      {"one frame failing, no thread could start", true, 30, 30, 14, 29},
+  };
+  const Dac dac{};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    for (int n = 30; n < 80; ++n) fs::create_directory(dir.path() + FrameWriter::frame_path("", n));
+    for (int n = c.fail_from; n <= c.fail_to; ++n) fs::create_directory(dir.path() + FrameWriter::frame_path("", n));
     FrameWriter::ThreadStarter refuse = [](std::function<void()>) -> std::thread {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
-    FrameWriter writer(dir.path(), Replace::kAllowed, c.threads, c.start_none ? refuse : FrameWriter::ThreadStarter{});
-    std::vector<uint8_t> screen(64000);
-    Dac dac;
-    uint32_t seed = 99;
-    for (int n = 0; n < 200; ++n) {
-      for (int p = 0; p < 64000; ++p)
-        screen[p] = n == 30 ? static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24) : static_cast<uint8_t>(n);
-      if (!writer.add(n, screen.data(), dac)) break;
-    }
+    FrameWriter writer(dir.path(), Replace::kAllowed, 8, c.start_none ? refuse : FrameWriter::ThreadStarter{});
+    auto slow = [&](int n) { return n >= c.slow_from && n <= c.slow_to; };
+    for (int n = 0; n < 200; ++n)
+      if (!writer.add(n, failure_case_frame(n, slow(n)).data(), dac)) break;
     EXPECT_FALSE(writer.finish());
     EXPECT_NE(writer.error().find("000030.png is a directory"), std::string::npos) << writer.error();
     EXPECT_EQ(writer.last_complete(), 29);
-    for (int n = 0; n < 30; ++n) EXPECT_TRUE(fs::is_regular_file(dir.path() + FrameWriter::frame_path("", n))) << n;
+    for (int n = 0; n < 30; ++n) {
+      const std::string path = dir.path() + FrameWriter::frame_path("", n);
+      ASSERT_TRUE(fs::is_regular_file(path)) << "frame " << n << " is missing";
+      EXPECT_EQ(read_file(path), encode_indexed_png(failure_case_frame(n, slow(n)).data(), dac)) << "frame " << n;
+    }
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
   }
 }
 

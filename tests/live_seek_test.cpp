@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -52,20 +53,40 @@ const Reference& whole_show() {
   return ref;
 }
 
+// The window whose demo thread is slow to reach the show's first frame, as
+// on a loaded machine: its first timeline step begins 100 ms after the music
+// has started.
+class SlowToStartBackend : public LiveBackend {
+ public:
+  using LiveBackend::LiveBackend;
+  void note_step(const char* step_name) override {
+    if (first_step_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first_step_ = false;
+    LiveBackend::note_step(step_name);
+  }
+
+ private:
+  bool first_step_ = true;
+};
+
 class LiveSeek : public testing::Test {
  protected:
-  void open(bool sound, bool paused = true) {
+  void open(bool sound, bool paused = true, bool slow_to_start = false) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     options.sound = sound;
     options.paused = paused;
-    backend = std::make_unique<LiveBackend>(options);
+    auto make = [&]() -> std::unique_ptr<LiveBackend> {
+      if (slow_to_start) return std::make_unique<SlowToStartBackend>(options);
+      return std::make_unique<LiveBackend>(options);
+    };
+    backend = make();
     std::string error;
     // A loaded machine's X server can refuse a connection for a moment.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
       if (attempt > 0) {
-        backend = std::make_unique<LiveBackend>(options);
+        backend = make();
         SDL_Delay(200);
       }
       opened = backend->open(&error);
@@ -202,6 +223,27 @@ TEST_F(LiveSeek, APausedPictureHoldsAndResumingGoesOnFromIt) {
   EXPECT_GE(after_resume, 1);
   EXPECT_LE(after_resume, first + 1 + static_cast<int64_t>(ticks_since_resume)) << ticks_since_resume;
   EXPECT_FALSE(backwards);
+}
+
+TEST_F(LiveSeek, AShowStartedPausedIsSilentUntilResumed) {
+  open(true, true, true);
+  int64_t rendered_while_paused = -1, rendered_after = -1, first = -1;
+  int frames_since_resume = 0;
+  backend->on_present = [&](const FrameImage&, int64_t position) {
+    if (first < 0) {
+      first = position;
+      SDL_Delay(300);  // paused on the first frame
+      rendered_while_paused = backend->music_frames_rendered();
+      backend->set_paused(false);
+    } else if (++frames_since_resume == 35) {
+      rendered_after = backend->music_frames_rendered();
+      backend->request_seek(kShowFrames - 1);
+    }
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(rendered_while_paused, 0) << "sound was played before the viewer resumed";
+  EXPECT_GT(rendered_after, 0) << "the music plays once resumed";
 }
 
 TEST_F(LiveSeek, MusicFollowsSeeksAndPausesAndTheEndCardsVolume) {

@@ -211,4 +211,87 @@ TEST(PictureScaler, TheLastOutputColumnAndRowComeFromTheLastSourceOnes) {
   }
 }
 
+// Sharp samples each output pixel at its centre: (i + 0.5) * source / out
+// on the source, less half a pixel to count from the source pixels' centres,
+// on the whole-multiple picture. Worked by hand at ratios that are no whole
+// multiple; a centre shifted by half a pixel either way moves every entry.
+struct CentreCase {
+  int source, out, pixel;
+  int index, weight;  // the source pixel taken, and the share of the next one
+};
+const CentreCase kCentreCases[] = {
+    // 1.5x (no whole multiple above 1): centre i is at (i + 0.5) / 1.5.
+    {320, 480, 0, 0, 0},      // 0.33: before source 0's centre, so source 0 alone
+    {320, 480, 1, 0, 128},    // 1.0: halfway between the centres of 0 and 1
+    {320, 480, 2, 1, 43},     // 1.67: a sixth past the centre of 1 (256 / 6)
+    {320, 480, 3, 1, 213},    // 2.33: five sixths
+    {320, 480, 4, 2, 128},    // 3.0
+    {320, 480, 479, 319, 0},  // 319.67: past the last centre
+    {200, 300, 1, 0, 128},    // the same for rows
+    {200, 300, 2, 1, 43},
+    {200, 300, 299, 199, 0},
+    // 2.25x: doubled to 640, then 8/9 of a doubled pixel per output pixel.
+    {320, 720, 1, 0, 0},      // 1.33 - 0.5 on the doubled picture: inside source 0
+    {320, 720, 2, 0, 185},    // 2.22 - 0.5 = 1.72: 0.72 of the way from doubled 1 (source 0) to 2 (source 1)
+    {320, 720, 3, 1, 0},
+    {320, 720, 4, 1, 128},    // 4.0 - 0.5: halfway from doubled 3 (source 1) to 4 (source 2)
+    {320, 720, 719, 319, 0},
+    // 4.5x: four times, then 8/9 again; 5.4x for rows: five times, 25/27.
+    {320, 1440, 3, 0, 0},
+    {320, 1440, 4, 0, 128},   // 4.0 - 0.5: between the fourfold pixels 3 (source 0) and 4 (source 1)
+    {320, 1440, 5, 1, 0},
+    {200, 1080, 4, 0, 0},
+    {200, 1080, 5, 0, 152},   // 5.09 - 0.5 = 4.59: 0.59 from fivefold 4 (source 0) to 5 (source 1)
+    {200, 1080, 6, 1, 0},
+    {200, 1080, 1079, 199, 0},
+};
+
+TEST(PictureScaler, SharpTakesEachOutputPixelFromItsCentre) {
+  for (const CentreCase& c : kCentreCases) {
+    const bool columns = c.source == 320;
+    SCOPED_TRACE(testing::Message() << (columns ? "column " : "row ") << c.pixel << " of " << c.out);
+    const AxisSamples s = axis_samples(c.source, c.out, ScaleFilter::kSharp);
+    EXPECT_EQ(s.index[c.pixel], c.index);
+    EXPECT_EQ(s.weight[c.pixel], c.weight);
+    // The same in a scaled picture of one-pixel stripes across that axis,
+    // black on even source pixels and white on odd: the output pixel's grey
+    // is the two stripes' blend by that weight.
+    std::vector<uint8_t> stripes(64000);
+    for (int p = 0; p < 64000; ++p) stripes[p] = static_cast<uint8_t>((columns ? p % 320 : p / 320) & 1);
+    const uint32_t argb[256] = {0xFF000000u, 0xFFFFFFFFu};
+    const int w = columns ? c.out : 480, h = columns ? 300 : c.out;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h), rows;
+    scale_picture(stripes.data(), argb, axis_samples(320, w, ScaleFilter::kSharp),
+                  axis_samples(200, h, ScaleFilter::kSharp), reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+    const uint32_t got = columns ? out[static_cast<size_t>(h / 2) * w + c.pixel] : out[static_cast<size_t>(c.pixel) * w + w / 2];
+    const uint32_t from = (c.index & 1) ? 255 : 0, next = (c.index & 1) ? 0 : 255;
+    EXPECT_EQ(got & 0xFF, (from * (256 - c.weight) + next * c.weight + 128) >> 8);
+  }
+}
+
+// A single white column on black, scaled sharp: the white's centre of mass
+// along the row is where the column's centre lands, (k + 0.5) * w / 320,
+// within a fifteenth of an output pixel at every width; a sample centre off
+// by half a pixel moves it by half an output pixel or more.
+TEST(PictureScaler, ASharpColumnIsCentredWhereItsCentreLands) {
+  const uint32_t argb[256] = {0xFF000000u, 0xFFFFFFFFu};
+  for (int w : {333, 480, 720, 1000, 1366, 1440, 1919}) {
+    const AxisSamples xs = axis_samples(320, w, ScaleFilter::kSharp), ys = axis_samples(200, 200, ScaleFilter::kSharp);
+    for (int column : {1, 37, 160, 318}) {
+      std::vector<uint8_t> pixels(64000, 0);
+      for (int y = 0; y < 200; ++y) pixels[y * 320 + column] = 1;
+      std::vector<uint32_t> out(static_cast<size_t>(w) * 200), rows;
+      scale_picture(pixels.data(), argb, xs, ys, reinterpret_cast<uint8_t*>(out.data()), w * 4, &rows);
+      double mass = 0, moment = 0;
+      for (int x = 0; x < w; ++x) {
+        const double white = out[static_cast<size_t>(100) * w + x] & 0xFF;
+        mass += white;
+        moment += white * (x + 0.5);
+      }
+      ASSERT_GT(mass, 0) << "column " << column << " at " << w;
+      EXPECT_NEAR(moment / mass, (column + 0.5) * w / 320.0, 1.0 / 15) << "column " << column << " at " << w;
+    }
+  }
+}
+
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -80,14 +79,15 @@ void start_field_walk(const ViewCanvas& canvas, const ViewRect& rect, int field_
   for (int x = walk->x0; x < walk->x1; ++x) walk->cells[x - walk->x0] = field_cell(x - rect.x, rect.width, field_width);
 }
 
-void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const Rgb* cell_colours) {
+void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const PixelWord* cell_colours) {
+  const int count = walk.x1 - walk.x0;
+  if (count <= 0) return;
   uint8_t* line = canvas.rgb + (static_cast<int64_t>(y) * canvas.width + walk.x0) * 3;
-  for (int k = 0; k < walk.x1 - walk.x0; ++k) {
-    const Rgb c = cell_colours[walk.cells[k]];
-    line[k * 3] = c.r;
-    line[k * 3 + 1] = c.g;
-    line[k * 3 + 2] = c.b;
-  }
+  // Every pixel but the last is stored as four bytes, the fourth landing on
+  // the next pixel's red, which that pixel's own store then writes: one store
+  // a pixel instead of three, and nothing written past the row's last pixel.
+  for (int k = 0; k + 1 < count; ++k) std::memcpy(line + k * 3, cell_colours[walk.cells[k]].bytes, 4);
+  std::memcpy(line + (count - 1) * 3, cell_colours[walk.cells[count - 1]].bytes, 3);
 }
 
 void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y) {
@@ -156,22 +156,42 @@ void draw_line(ViewCanvas& canvas, double x0, double y0, double x1, double y1, R
   const int right = static_cast<int>(floor_whole(std::max(x0, x1))) - before + thickness + 1;
   const int bottom = static_cast<int>(floor_whole(std::max(y0, y1))) - before + thickness + 1;
   const bool inside = left >= 0 && top >= 0 && right <= canvas.width && bottom <= canvas.height;
-  for (int s = 0; s <= steps; ++s) {
-    const int px = static_cast<int>(floor_whole(x0 + dx * s / steps)) - before;
-    const int py = static_cast<int>(floor_whole(y0 + dy * s / steps)) - before;
-    if (!inside) {
+  if (!inside) {
+    for (int s = 0; s <= steps; ++s) {
+      const int px = static_cast<int>(floor_whole(x0 + dx * s / steps)) - before;
+      const int py = static_cast<int>(floor_whole(y0 + dy * s / steps)) - before;
       for (int ty = 0; ty < thickness; ++ty)
         for (int tx = 0; tx < thickness; ++tx) put_pixel(canvas, px + tx, py + ty, colour);
-      continue;
     }
-    for (int ty = 0; ty < thickness; ++ty) {
-      uint8_t* p = canvas.rgb + (static_cast<int64_t>(py + ty) * canvas.width + px) * 3;
-      for (int tx = 0; tx < thickness; ++tx, p += 3) {
-        p[0] = colour.r;
-        p[1] = colour.g;
-        p[2] = colour.b;
+    return;
+  }
+  // On the canvas every step's place is at least 1 (the box's left and top
+  // edges are at least 0), so rounding toward zero is the floor there. The
+  // first step is the start itself: dx * 0 / steps adds nothing.
+  const int64_t stride = static_cast<int64_t>(canvas.width) * 3;
+  // A row of the square is four-byte stores: one a pixel, the fourth byte on
+  // the next pixel's red, which that pixel's store then writes, and the last
+  // pixel's store ending at its blue, its first byte the blue before it.
+  const uint8_t bytes[4] = {colour.r, colour.g, colour.b, 0};
+  const uint8_t tail[4] = {colour.b, colour.r, colour.g, colour.b};
+  // The step count as a double, counted in doubles: the same numbers as
+  // converting s each step, without the conversions.
+  const double count = steps;
+  double s = 0;
+  int px = static_cast<int>(x0) - before, py = static_cast<int>(y0) - before;
+  for (;;) {
+    uint8_t* row = canvas.rgb + (static_cast<int64_t>(py) * canvas.width + px) * 3;
+    if (thickness == 1) {
+      std::memcpy(row, bytes, 3);
+    } else {
+      for (int ty = 0; ty < thickness; ++ty, row += stride) {
+        for (int tx = 0; tx + 1 < thickness; ++tx) std::memcpy(row + tx * 3, bytes, 4);
+        std::memcpy(row + thickness * 3 - 4, tail, 4);
       }
     }
+    if (++s > count) break;
+    px = static_cast<int>(x0 + dx * s / count) - before;
+    py = static_cast<int>(y0 + dy * s / count) - before;
   }
 }
 
@@ -234,64 +254,73 @@ void draw_palette_strip(ViewCanvas& canvas, const ViewRect& rect, const uint8_t*
   });
 }
 
-void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field, int field_width,
-                    int field_height, double spacing, Rgb colour, int thickness) {
+void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& field, int spacing_bits, Rgb colour,
+                    int thickness) {
   // One cell of the marching squares spans four neighbouring centres; a level
-  // crosses an edge where it lies between the edge's two values.
+  // crosses an edge where it lies between the edge's two values. A value's
+  // band between levels is its fixed-point number shifted down (a floor), so
+  // the cells whose four corners share one band, most of them, are passed
+  // over with integer compares alone. Values and levels are exact doubles, a
+  // fixed-point number times a power of two, so a level is crossed between
+  // two corners exactly where their integers lie on either side of it.
+  const int shift = field.fraction_bits + spacing_bits;
+  const double unit = std::ldexp(1.0, -field.fraction_bits), spacing = std::ldexp(1.0, spacing_bits);
   struct Corner {
     double x, y, v;
   };
-  // Each value's band between levels: a cell whose four corners share one
-  // band has no line through it, which is most cells. Only two rows of bands are kept, the cells' upper and lower corners, so
-  // they stay in the nearest cache. A power-of-two spacing (the grid's 8) has
-  // an exact reciprocal: multiplying by it is the same as dividing.
-  int exponent = 0;
-  const bool exact_reciprocal = std::frexp(spacing, &exponent) == 0.5;
-  const double reciprocal = 1.0 / spacing;
-  static std::vector<int64_t> rows[2];
-  auto fill_bands = [&](int j, std::vector<int64_t>& out) {
-    out.resize(static_cast<size_t>(field_width));
-    const double* values = field + static_cast<size_t>(j) * field_width;
-    if (exact_reciprocal) {
-      for (int i = 0; i < field_width; ++i) out[static_cast<size_t>(i)] = floor_whole(values[i] * reciprocal);
-    } else {
-      for (int i = 0; i < field_width; ++i) out[static_cast<size_t>(i)] = floor_whole(values[i] / spacing);
-    }
+  // The segments are drawn a batch at a time, in the order they are found,
+  // so the search keeps its values in registers across a line's drawing.
+  struct Segment {
+    double x0, y0, x1, y1;
   };
-  if (field_height > 0) fill_bands(0, rows[0]);
-  for (int j = 0; j + 1 < field_height; ++j) {
-    const std::vector<int64_t>& upper = rows[j % 2];
-    std::vector<int64_t>& lower = rows[(j + 1) % 2];
-    fill_bands(j + 1, lower);
-    for (int i = 0; i + 1 < field_width; ++i) {
-      const int64_t b = upper[static_cast<size_t>(i)];
-      if (b == upper[static_cast<size_t>(i) + 1] && b == lower[static_cast<size_t>(i)] &&
-          b == lower[static_cast<size_t>(i) + 1])
-        continue;
+  constexpr int kBatch = 256;
+  Segment batch[kBatch];
+  int pending = 0;
+  auto flush = [&] {
+    for (int k = 0; k < pending; ++k)
+      draw_line(canvas, batch[k].x0, batch[k].y0, batch[k].x1, batch[k].y1, colour, thickness);
+    pending = 0;
+  };
+  const int w = field.width;
+  for (int j = 0; j + 1 < field.height; ++j) {
+    const int32_t* upper = field.values + static_cast<size_t>(j) * w;
+    const int32_t* lower = upper + w;
+    for (int i = 0; i + 1 < w; ++i) {
+      const int32_t b = upper[i] >> shift;
+      if (b == upper[i + 1] >> shift && b == lower[i] >> shift && b == lower[i + 1] >> shift) continue;
+      const int32_t f[4] = {upper[i], upper[i + 1], lower[i + 1], lower[i]};
       const Corner c[4] = {
-          {i + 0.5, j + 0.5, field[j * field_width + i]},
-          {i + 1.5, j + 0.5, field[j * field_width + i + 1]},
-          {i + 1.5, j + 1.5, field[(j + 1) * field_width + i + 1]},
-          {i + 0.5, j + 1.5, field[(j + 1) * field_width + i]},
+          {i + 0.5, j + 0.5, f[0] * unit},
+          {i + 1.5, j + 0.5, f[1] * unit},
+          {i + 1.5, j + 1.5, f[2] * unit},
+          {i + 0.5, j + 1.5, f[3] * unit},
       };
-      const double lo = std::min({c[0].v, c[1].v, c[2].v, c[3].v});
-      const double hi = std::max({c[0].v, c[1].v, c[2].v, c[3].v});
-      for (double level = static_cast<double>(-floor_whole(-(lo / spacing))) * spacing; level <= hi; level += spacing) {
+      // The levels from the lowest corner's up to the highest's, each a
+      // whole number of steps of 2^shift in the field's own units.
+      const int64_t lo = std::min({f[0], f[1], f[2], f[3]}), hi = std::max({f[0], f[1], f[2], f[3]});
+      for (int64_t step = -((-lo) >> shift); (step << shift) <= hi; ++step) {
+        const int64_t at = step << shift;
+        const double level = static_cast<double>(step) * spacing;
         double px[4], py[4];
         int found = 0;
         for (int e = 0; e < 4; ++e) {
+          const int n = (e + 1) % 4;
+          if ((f[e] < at) == (f[n] < at)) continue;
           const Corner& a = c[e];
-          const Corner& b = c[(e + 1) % 4];
-          if ((a.v < level) == (b.v < level) || a.v == b.v) continue;
+          const Corner& b = c[n];
           const double t = (level - a.v) / (b.v - a.v);
           px[found] = map.x(a.x + (b.x - a.x) * t);
           py[found] = map.y(a.y + (b.y - a.y) * t);
           ++found;
         }
-        for (int k = 0; k + 1 < found; k += 2) draw_line(canvas, px[k], py[k], px[k + 1], py[k + 1], colour, thickness);
+        for (int k = 0; k + 1 < found; k += 2) {
+          if (pending == kBatch) flush();
+          batch[pending++] = {px[k], py[k], px[k + 1], py[k + 1]};
+        }
       }
     }
   }
+  flush();
 }
 
 int stroke_for(const ViewCanvas& canvas) { return std::max(1, canvas.width / 640); }

@@ -48,8 +48,14 @@ struct FieldWalk {
   int cells[8192];     // the field column of canvas column x0 + k
 };
 void start_field_walk(const ViewCanvas& canvas, const ViewRect& rect, int field_width, FieldWalk* walk);
+// A colour as the four bytes red, green, blue, 0 in memory order, so a
+// pixel is written with one store.
+struct PixelWord {
+  uint8_t bytes[4];
+};
+inline PixelWord pixel_word(Rgb c) { return {{c.r, c.g, c.b, 0}}; }
 // Writes one canvas row from a row of cell colours through the walk.
-void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const Rgb* cell_colours);
+void write_field_row(ViewCanvas& canvas, const FieldWalk& walk, int y, const PixelWord* cell_colours);
 // Copies canvas row `from` over row `y` within the walk's columns.
 void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y);
 
@@ -59,7 +65,7 @@ void repeat_row(ViewCanvas& canvas, const FieldWalk& walk, int from, int y);
 template <class ColourAt>
 void draw_field(ViewCanvas& canvas, const ViewRect& rect, int field_width, int field_height, ColourAt colour_at) {
   static FieldWalk walk;
-  static Rgb row[8192];
+  static PixelWord row[8192];
   start_field_walk(canvas, rect, field_width, &walk);
   int last_j = -1, last_y = -1;
   for (int y = walk.y0; y < walk.y1; ++y) {
@@ -68,7 +74,7 @@ void draw_field(ViewCanvas& canvas, const ViewRect& rect, int field_width, int f
       repeat_row(canvas, walk, last_y, y);
       continue;
     }
-    for (int i = 0; i < field_width; ++i) row[i] = colour_at(i, j);
+    for (int i = 0; i < field_width; ++i) row[i] = pixel_word(colour_at(i, j));
     write_field_row(canvas, walk, y, row);
     last_j = j;
     last_y = y;
@@ -95,11 +101,17 @@ void outline_rect(ViewCanvas& canvas, double x0, double y0, double x1, double y1
 // The 256 palette entries across `rect`, entry 0 at the left.
 void draw_palette_strip(ViewCanvas& canvas, const ViewRect& rect, const uint8_t* palette_rgb);
 
-// Lines where a field of values (field_width x field_height, one per cell,
-// taken at the cell's centre) crosses a multiple of `spacing`, drawn through
-// `map` by marching squares between neighbouring centres.
-void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const double* field, int field_width,
-                    int field_height, double spacing, Rgb colour, int thickness);
+// A field of fixed-point values, one per cell: cell (i, j) holds
+// values[j * width + i] / 2^fraction_bits.
+struct FixedField {
+  const int32_t* values;
+  int width, height, fraction_bits;
+};
+// Lines where the field (taken at each cell's centre) crosses a multiple of
+// 2^spacing_bits, drawn through `map` by marching squares between
+// neighbouring centres. fraction_bits + spacing_bits is from 0 to 31.
+void draw_iso_lines(ViewCanvas& canvas, const FieldMap& map, const FixedField& field, int spacing_bits, Rgb colour,
+                    int thickness);
 
 // A line thickness that reads at this canvas size: 1 px per 640 columns.
 int stroke_for(const ViewCanvas& canvas);

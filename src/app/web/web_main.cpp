@@ -18,6 +18,7 @@
 #include "platform/web/page.h"
 #include "platform/web/web_backend.h"
 #include "viewer/show_time.h"
+#include "viewer/touch_tap.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -239,6 +240,12 @@ EMSCRIPTEN_KEEPALIVE const char* moonlark_viewer_volume_text() {
 // The frame under pixel column x of the scrubber, `width` pixels wide.
 EMSCRIPTEN_KEEPALIVE int moonlark_timeline_frame(int x, int width) {
   return static_cast<int>(timeline_frame_at(x, 0, width, page_viewer().outline()));
+}
+
+// Whether a touch that moved (dx, dy) CSS pixels and stayed down `held_ms`
+// is a tap, by the rule the window uses.
+EMSCRIPTEN_KEEPALIVE int moonlark_is_tap(double dx, double dy, double held_ms) {
+  return is_tap(dx, dy, held_ms) ? 1 : 0;
 }
 
 // The scrubber: a seek to `frame`; dragging while the button is down (a

@@ -72,6 +72,7 @@ void LiveAudio::callback(void* self, uint8_t* stream, int len) {
   auto* audio = static_cast<LiveAudio*>(self);
   int frames = len / 4;
   audio->player_.render(reinterpret_cast<int16_t*>(stream), frames);
+  audio->frames_rendered_.fetch_add(frames);
   std::lock_guard<std::mutex> lock(audio->position_mutex_);
   audio->frames_ += frames;
   audio->callback_time_ = Clock::now();
@@ -104,7 +105,7 @@ bool LiveAudio::load(const std::vector<uint8_t>& bytes, std::string* error) {
   return ok;
 }
 
-bool LiveAudio::start() {
+bool LiveAudio::start(bool held) {
   if (!module_loaded_ || !device_) return false;
   SDL_LockAudioDevice(device_);
   bool ok = player_.start();
@@ -113,8 +114,8 @@ bool LiveAudio::start() {
   restart_position();
   SDL_UnlockAudioDevice(device_);
   started_ = ok;
-  clock_running_.store(ok);
-  SDL_PauseAudioDevice(device_, 0);
+  clock_running_.store(ok && !held);
+  if (!held) SDL_PauseAudioDevice(device_, 0);
   return ok;
 }
 

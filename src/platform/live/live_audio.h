@@ -36,8 +36,9 @@ class LiveAudio {
   bool load(const std::vector<uint8_t>& bytes, std::string* error);
   bool module_loaded() const { return module_loaded_; }
   // Starts the loaded module on the device; false when there is no device
-  // or no module.
-  bool start();
+  // or no module. Held (a show started paused), the device stays silent and
+  // the clock does not follow it until resume().
+  bool start(bool held = false);
   // Moves the music on to where it plays at `ticks`.
   void position(int32_t ticks);
   void set_volume(uint8_t v);
@@ -60,6 +61,9 @@ class LiveAudio {
   bool clock_running() const { return clock_running_.load(); }
   // Ticks of music the device has played by `now` (fractional).
   double played_ticks(Clock::time_point now) const;
+  // Sample frames the device has asked for since the module started,
+  // seeks or not: none while held.
+  int64_t frames_rendered() const { return frames_rendered_.load(); }
 
  private:
   static void callback(void* self, uint8_t* stream, int len);
@@ -82,4 +86,5 @@ class LiveAudio {
   int64_t frames_ = 0;
   Clock::time_point callback_time_;
   std::atomic<bool> clock_running_{false};
+  std::atomic<int64_t> frames_rendered_{0};
 };

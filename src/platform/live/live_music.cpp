@@ -30,7 +30,9 @@ MusicHandle LiveBackend::load_module(const char* name) {
 bool LiveBackend::start_module(MusicHandle handle) {
   if (!handle.loaded() || !audio_.module_loaded()) return false;
   volume_ = 128;
-  return audio_.start();  // no sound chosen: false, and the show runs silently
+  // Paused before the first frame (--paused), the music starts held, as the
+  // clock does: not a note sounds until the viewer resumes.
+  return audio_.start(viewer_.paused());  // no sound chosen: false, and the show runs silently
 }
 
 void LiveBackend::position_music(int32_t ticks) { audio_.position(ticks); }

@@ -13,23 +13,35 @@ int32_t wrap_add(int32_t a, int64_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(static_cast<uint64_t>(b)));
 }
 
-// The picture positions of every screen pixel, in picture pixels, for the
-// iso-lines; the view's own scratch, filled only while a view is drawn.
-double source_x[kWarpWidth * kWarpHeight];
-double source_y[kWarpWidth * kWarpHeight];
+// The picture positions of every screen pixel (12.20 fixed point, as the
+// pixel loop summed them) for the iso-lines; the view's own scratch, filled
+// only while a view is drawn.
+int32_t source_x[kWarpWidth * kWarpHeight];
+int32_t source_y[kWarpWidth * kWarpHeight];
 
 void draw_grid(const ViewFrame& frame, ViewCanvas& canvas) {
   draw_frame(canvas, whole_canvas(canvas), frame, 70);
-  for (int j = 0; j < kWarpHeight; ++j)
+  // warp_view_source for every pixel, a row at a time in wrapping unsigned
+  // arithmetic: each column's start is 200 steps back from where the frame
+  // left it, and row j is j of its steps on plus the row's own correction.
+  for (int j = 0; j < kWarpHeight; ++j) {
+    const WarpRowState& r = warp_rows[j];
+    const uint32_t back = static_cast<uint32_t>(j - kWarpHeight);
     for (int i = 0; i < kWarpWidth; ++i) {
-      const WarpSource s = warp_view_source(i, j);
-      source_x[j * kWarpWidth + i] = s.fixed_x / 1048576.0;
-      source_y[j * kWarpWidth + i] = s.fixed_y / 1048576.0;
+      const uint32_t column = static_cast<uint32_t>(i);
+      source_x[j * kWarpWidth + i] = static_cast<int32_t>(
+          static_cast<uint32_t>(warp_columns.x[i]) + back * static_cast<uint32_t>(warp_columns.dx[i]) +
+          static_cast<uint32_t>(r.rx) + column * static_cast<uint32_t>(r.sx));
+      source_y[j * kWarpWidth + i] = static_cast<int32_t>(
+          static_cast<uint32_t>(warp_columns.y[i]) + back * static_cast<uint32_t>(warp_columns.dy[i]) +
+          static_cast<uint32_t>(r.ry) + column * static_cast<uint32_t>(r.sy));
     }
+  }
   const FieldMap map = field_map(whole_canvas(canvas), kWarpWidth, kWarpHeight);
   const int stroke = stroke_for(canvas);
-  draw_iso_lines(canvas, map, source_x, kWarpWidth, kWarpHeight, 8.0, {255, 230, 80}, stroke);
-  draw_iso_lines(canvas, map, source_y, kWarpWidth, kWarpHeight, 8.0, {90, 220, 255}, stroke);
+  // Every 8th picture column and row: multiples of 2^3 picture pixels.
+  draw_iso_lines(canvas, map, {source_x, kWarpWidth, kWarpHeight, 20}, 3, {255, 230, 80}, stroke);
+  draw_iso_lines(canvas, map, {source_y, kWarpWidth, kWarpHeight, 20}, 3, {90, 220, 255}, stroke);
 }
 
 void draw_polyline(ViewCanvas& canvas, const FieldMap& map, const WarpPoint* points, int count, Rgb colour,
