@@ -24,12 +24,8 @@ process group of its own, and checks:
     unit test also runs: each press gives the same frame, state and volume
     on the page, and a paused address holds the paused frame's time to the
     hundredth;
-  - ?blend at 60 Hz: each refresh's canvas is the exact mix of the native
-    frames of the two neighbouring ticks the page reports, by its weight; a
-    screenshot, a paused frame and the offline page show whole frames, and
-    so does every refresh without ?blend (blend_checks.py);
-  - in Chromium, the page hidden behind another tab 30 times goes on each
-    time with an exact frame, with and without ?blend (hidden_checks.py);
+  - ?blend's mixes against the native frames (blend_checks.py), and, in
+    Chromium, the page hidden behind a tab 30 times (hidden_checks.py);
   - the "how it's made" views (view_checks.py): the view canvas equals the
     native `frames --view` picture at the size drawn, for views of every
     scene, started with ?view= and after seeks; the button, i, Shift+i, ?
