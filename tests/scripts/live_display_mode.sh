@@ -149,12 +149,14 @@ share_shown_for() {  # name k
 }
 # With no vertical blank to wait for, a presentation that a loaded machine
 # makes late by a refresh shows up as one tick on screen too long and the
-# next too short: the even pattern is asked of 98 % of the ticks.
+# next too short (seen: 7 of 296 ticks while other builds ran). A pacer that
+# takes the display for another rate is off on every sixth or seventh tick
+# (14 % or more), so the even pattern is asked of 95 % of the ticks.
 shown_evenly() {  # name k
   local share
   share=$(share_shown_for "$1" "$2")
-  awk -v s="$share" 'BEGIN { exit !(s >= 98) }' ||
-    { fail "$1: $share % of the ticks on screen for $2 refresh(es), not 98 % or more"; grep -E '^(ticks|every)' "$work/$1.err"; }
+  awk -v s="$share" 'BEGIN { exit !(s >= 95) }' ||
+    { fail "$1: $share % of the ticks on screen for $2 refresh(es), not 95 % or more"; grep -E '^(ticks|every)' "$work/$1.err"; }
 }
 says() {  # name pattern what
   grep -q -- "$2" "$work/$1.err" || { fail "$1: $3"; grep -v '^moonlark: \(ember\|music\|sound\)' "$work/$1.err"; }
