@@ -22,6 +22,7 @@
 #include "scenes/polygons/ring_mesh.h"
 #include "scenes/polygons/twin_capsule_scene.h"
 #include "support/harness.h"
+#include "viewer/frame_blend.h"
 template <typename F> double time_us(F f, int n = 400) {
   for (int i = 0; i < 20; ++i) f();
   double t0 = emscripten_get_now(); for (int i = 0; i < n; ++i) f(); return (emscripten_get_now() - t0) * 1000.0 / n;
@@ -31,6 +32,11 @@ int main() {
   for (int i = 0; i < 65536; ++i) picture[i] = static_cast<uint8_t>((i * 7 + i / 320) % 164);
   SceneHarness harness(&picture);
   std::printf("memcpy_64000 %.2f\n", time_us([] { std::memcpy(screen, back_buffer, 64000); }, 5000));
+  {
+    // ?blend's mix of two 320x200 RGBA frames, as the page does it at each refresh.
+    std::vector<uint32_t> older(64000, 0xFF336699u), newer(64000, 0xFF996633u), out(64000);
+    std::printf("mix_64000 %.1f\n", time_us([&] { mix_argb(out.data(), older.data(), newer.data(), 64000, 0.4); }, 2000));
+  }
   std::printf("blob %.1f\n", time_us([] { draw_blob_frame(1300, 1300); }));
   std::printf("warp %.1f\n", time_us([&] { harness.set_ticks(2200); animate_warp_points(); sample_warp_edges(); render_warp(); std::memcpy(screen, back_buffer, 64000); }));
   build_ring_table();

@@ -62,4 +62,5 @@ if(WIN32)
 endif()
 # ... and the two live backends: the SDL2 window and the web page.
 file(GLOB MOONLARK_LIVE_SOURCES CONFIGURE_DEPENDS ${src}/platform/live/*.cpp)
-set(MOONLARK_WEB_BACKEND_SOURCES ${src}/platform/web/web_backend.cpp ${src}/platform/web/page.cpp)
+set(MOONLARK_WEB_BACKEND_SOURCES ${src}/platform/web/web_backend.cpp ${src}/platform/web/web_blend.cpp
+  ${src}/platform/web/page.cpp)

@@ -76,7 +76,8 @@ set(moonlark_test_costs
   script_live_endurance 80
   endurance_test 60
   script_offline_exits 40
-  script_live_exits 35)
+  script_live_exits 35
+  script_live_display_mode 30)
 
 # The seconds TEST takes as moonlark_test_costs gives them, 0 if not listed.
 function(moonlark_test_cost name out)
@@ -89,11 +90,20 @@ function(moonlark_test_cost name out)
   set(${out} ${cost} PARENT_SCOPE)
 endfunction()
 
+# Checks that run with the machine to themselves. The display modes on
+# Xorg's dummy driver: with no vertical blank there, the ticks' even count of
+# refreshes is the present loop's own timing, which a machine loaded by the
+# other tests upsets.
+set(moonlark_serial_tests script_live_display_mode)
+
 # A shell check's tier label, cost and, when it builds, its jobs.
 function(moonlark_set_tier test)
   moonlark_test_tier(${test} tier)
   moonlark_test_cost(${test} cost)
   set_tests_properties(${test} PROPERTIES LABELS ${tier} COST ${cost})
+  if(test IN_LIST moonlark_serial_tests)
+    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+  endif()
   list(FIND moonlark_test_resources ${test} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")

@@ -73,4 +73,26 @@ TEST(CommandLine, StretchBeforeRecordMeansWhatItMeansAfter) {
   }
 }
 
+// The window's presentation: vsync on unless asked off; a value that is
+// neither is refused (exit 2), not taken as one of them.
+TEST(CommandLine, VsyncIsOnUnlessAskedOff) {
+  struct Case {
+    const char* args;
+    int code;
+    bool vsync;
+  };
+  const Case cases[] = {
+      {"", -1, true}, {"--vsync on", -1, true}, {"--vsync off", -1, false},
+      {"--vsync=off --fullscreen", -1, false}, {"--vsync no", 2, true}, {"--vsync", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    CommandLine cl;
+    ASSERT_EQ(parse(c.args, &cl), c.code);
+    if (c.code == -1) {
+      EXPECT_EQ(cl.show.live.vsync, c.vsync);
+    }
+  }
+}
+
 }  // namespace

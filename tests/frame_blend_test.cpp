@@ -89,4 +89,31 @@ TEST(FrameBlend, TheMixIsExactAtItsEndsAndRoundsBetween) {
   EXPECT_EQ(out[3], 0xFFBF40BFu);
 }
 
+// The four-at-a-time form (where the processor has one) against each
+// pixel's rule, over lengths that leave 0 to 3 pixels for the plain loop and
+// weights across the range: every byte the same, the top byte opaque.
+TEST(FrameBlend, TheMixOfManyPixelsIsEachPixelsRule) {
+  std::vector<uint32_t> older(1027), newer(1027);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (size_t i = 0; i < older.size(); ++i) {
+    older[i] = next();
+    newer[i] = next();
+  }
+  for (size_t n : {size_t{1}, size_t{4}, size_t{7}, size_t{64}, size_t{1026}, size_t{1027}}) {
+    for (int steps : {1, 37, 128, 200, 255}) {
+      std::vector<uint32_t> out(n);
+      mix_argb(out.data(), older.data(), newer.data(), n, steps / 256.0);
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t want = 0xFF000000u;
+        for (int shift : {0, 8, 16}) {
+          const uint32_t a = older[i] >> shift & 0xFFu, b = newer[i] >> shift & 0xFFu;
+          want |= ((a * (256 - steps) + b * steps + 128) >> 8) << shift;
+        }
+        ASSERT_EQ(out[i], want) << n << " pixels at " << steps << "/256, pixel " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // browser build's unit tests, on Node.js.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "viewer/keyboard_port.h"
 #include "viewer/show_time.h"
+#include "viewer/touch_tap.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -203,6 +205,28 @@ TEST(ViewerCore, ADragHoldsTheShowOpenOnlyOnItsLastFrame) {
   for (const Case& c : cases)
     EXPECT_EQ(keeps_show_open(c.dragging, c.position, kShowFrames), c.open) << c.dragging << " " << c.position;
   EXPECT_FALSE(keeps_show_open(true, 0, 0)) << "no show described yet";
+}
+
+TEST(ViewerCore, ATouchIsATapOnlyLiftedNearWhereItWentDownAndSoon) {
+  struct Case {
+    double dx, dy, held_ms;
+    bool tap;
+    const char* what;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {0, 0, 0, true, "lifted at once, in place"},
+      {12, 0, 500, true, "at the edges of both"},
+      {-6, 10, 120, true, "11.7 units away on a slant"},
+      {8.5, 8.5, 120, false, "12.02 units away on a slant"},
+      {0, -12.01, 100, false, "a short swipe up"},
+      {0, 0, 500.5, false, "held just too long"},
+      {0, 0, 2000, false, "a long press"},
+      {0, 0, -1, false, "lifted before it went down (a clock that stepped back)"},
+      {nan, 0, 100, false, "no position"},
+      {0, 0, nan, false, "no time"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_tap(c.dx, c.dy, c.held_ms), c.tap) << c.what;
 }
 
 TEST(ViewerCore, TheVolumeStepsWithinItsRangeAndShowsItselfAfterEveryChange) {

@@ -106,11 +106,12 @@
     });
   }
 
-  // The frame on screen; with a "how it's made" view over it, the view as
-  // seen too (NAME-view.png, as the window's screenshot writes it).
+  // The frame on screen (with ?blend the newer of the two mixed, whole);
+  // with a "how it's made" view over it, the view as seen too
+  // (NAME-view.png, as the window's screenshot writes it).
   function saveScreenshot(frame) {
     const name = 'moonlark-' + M.addressTime(frame).replace(/[:.]/g, '-');
-    download(frameCanvas, name + '.png');
+    download(M.screenshotCanvas(), name + '.png');
     if (status.view && status.view.width > 0) download(document.getElementById('view'), name + '-view.png');
   }
 
@@ -189,10 +190,10 @@
     lastPointer = event.pointerType;
     if (event.pointerType !== 'mouse') showBar(3000);
   });
-  // A tap on the picture (a finger lifted near where it went down, soon) is
-  // the viewer core's Tap: pause and resume. A mouse click is no tap (the
-  // mouse double-clicks for fullscreen, as in the window).
-  const tapSlopPx = 12, tapMs = 500;
+  // A tap on the picture (a finger lifted near where it went down, soon, by
+  // the viewer core's rule, as in the window) is the viewer core's Tap:
+  // pause and resume. A mouse click is no tap (the mouse double-clicks for
+  // fullscreen, as in the window).
   let tapStart = null;
   canvas.addEventListener('pointerdown', function (event) {
     tapStart = event.pointerType === 'mouse' ? null
@@ -201,8 +202,8 @@
   canvas.addEventListener('pointerup', function (event) {
     const t = tapStart;
     tapStart = null;
-    if (!t || t.id !== event.pointerId || event.timeStamp - t.at > tapMs ||
-        Math.hypot(event.clientX - t.x, event.clientY - t.y) > tapSlopPx) return;
+    if (!t || t.id !== event.pointerId || !M.module ||
+        !M.module._moonlark_is_tap(event.clientX - t.x, event.clientY - t.y, event.timeStamp - t.at)) return;
     viewerPress('Tap', null);
   });
   canvas.addEventListener('pointercancel', function () { tapStart = null; });

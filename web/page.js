@@ -6,7 +6,9 @@
 // Query: ?start=NAME starts at a scene; ?t=1:05 (or 65.25 or 65.25s, seconds;
 // %23140, frame 140; warp_scene, a scene's start) starts there, and &paused
 // holds it there; ?mute plays silently;
-// ?stats shows the pacing figures in a line at the top;
+// ?stats shows the pacing figures in a line at the top; ?blend (or
+// ?blend=on; ?blend=off, the default) mixes the two frames around each
+// refresh's time on a display that is no multiple of 70 Hz;
 // ?filter=nearest scales with square pixel blocks only (the default, sharp,
 // blends the last step); ?view=grid starts with that "how it's made" view
 // chosen (views.js); ?offline&frame=N runs the offline clock (one tick per
@@ -21,7 +23,7 @@
   // frame number is far shorter, and the module takes its text on a small
   // stack. A longer one is refused here, with the usual message.
   const longestParameter = 64;
-  const tooLong = ['start', 't', 'frame', 'filter', 'view'].find(function (name) {
+  const tooLong = ['start', 't', 'frame', 'filter', 'view', 'blend'].find(function (name) {
     return params.has(name) && params.get(name).length > longestParameter;
   });
   const startScene = params.get('start') || 'title_cards';
@@ -30,6 +32,11 @@
   const startPaused = params.has('paused');
   const nearest = params.get('filter') === 'nearest';
   const showStats = params.has('stats');
+  // ?blend: on, also as blend=on or blend=1; blend=off or blend=0 leaves it
+  // off; any other value is refused (null here) with the values it takes.
+  const blendWords = { '': true, on: true, '1': true, off: false, '0': false };
+  const blend = !params.has('blend') ? false
+    : Object.prototype.hasOwnProperty.call(blendWords, params.get('blend')) ? blendWords[params.get('blend')] : null;
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
@@ -73,6 +80,12 @@
     // showed a tick again or stepped over one, the largest gap (ms) and the
     // tick's largest distance from the sound (ticks; null without sound).
     pacing: { refreshes: 0, repeats: 0, skips: 0, largestGapMs: 0, largestAudioDistance: null },
+    // ?blend, at the frame on the canvas: asked for; the places in the show
+    // of the two frames mixed (older null when it shows whole), the newer
+    // one's weight in 256ths (256: whole); the display's refresh rate as the
+    // pacing measured it (0 until known) and whether mixing helps there
+    // (false on a multiple of 70 Hz).
+    blend: { on: blend === true, older: null, newer: null, steps: 256, refreshHz: 0, helps: false },
     exitCode: null,
     error: null,
   };
@@ -90,10 +103,21 @@
       line.textContent = 'refreshes ' + p.refreshes + ' \u00b7 a tick again ' + p.repeats +
         ' \u00b7 stepped over ' + p.skips + ' \u00b7 largest gap ' + p.largestGapMs.toFixed(1) + ' ms \u00b7 ' +
         (p.largestAudioDistance === null ? 'no sound'
-          : 'from the sound ' + p.largestAudioDistance.toFixed(2) + ' ticks');
+          : 'from the sound ' + p.largestAudioDistance.toFixed(2) + ' ticks') + ' \u00b7 ' + blendText();
     }, 500);
   }
 
+
+  // The stats line's word on blending: off, mixing (the newer frame's
+  // weight), or why a frame shows whole.
+  function blendText() {
+    const b = status.blend;
+    if (!b.on) return 'blend off';
+    const hz = b.refreshHz > 0 ? b.refreshHz.toFixed(1) + ' Hz' : 'refresh rate not known yet';
+    if (b.older !== null) return 'blend ' + (b.steps / 256).toFixed(2) + ' at ' + hz;
+    if (b.refreshHz > 0 && !b.helps) return 'blend: ' + hz + ' is a multiple of 70, whole frames';
+    return 'blend on, whole frame (' + hz + ')';
+  }
 
   // A device whose main pointer is a finger, or that has no hover and a
   // finger among its pointers, is told to tap, without the keyboard's keys.
@@ -158,11 +182,25 @@
     }
   }
 
+  // What a screenshot saves: the frame on the canvas, or, while the canvas
+  // shows a mix of two (?blend), the newer of them whole.
+  function screenshotCanvas() {
+    if (!M.wholeFrame || status.blend.older === null) return frameCanvas;
+    const whole = document.createElement('canvas');
+    whole.width = 320;
+    whole.height = 200;
+    const context = whole.getContext('2d');
+    const pixels = context.createImageData(320, 200);
+    pixels.data.set(M.wholeFrame());
+    context.putImageData(pixels, 0, 0);
+    return whole;
+  }
+
   // What the other scripts share: the page's parts above, and the module and
   // the sound once they exist.
   const M = window.moonlarkPage = {
     params: params, longestParameter: longestParameter, tooLong: tooLong, startScene: startScene,
-    offline: offline, muted: muted, startPaused: startPaused, nearest: nearest, status: status,
+    offline: offline, muted: muted, blend: blend, startPaused: startPaused, nearest: nearest, status: status,
     stage: stage, canvas: canvas, frameCanvas: frameCanvas, startBox: startBox, bar: bar,
     playButton: playButton, scrubber: scrubber, track: track, progress: progress, timeText: timeText,
     sceneText: sceneText, volumeText: volumeText, fullscreenButton: fullscreenButton,
@@ -172,9 +210,10 @@
     chapters: [],  // { first, title }
     showFrames: 1,
     viewerWaiters: [],
+    wholeFrame: null,  // ?blend: while the canvas shows a mix, a function giving the newer frame (show.js)
     seekStartedAt: null,
     chosenView: '',  // the "how it's made" view chosen ('' plain), as the viewer core has it
     startWords: startWords, showStartScreen: showStartScreen, fail: fail, notice: notice,
-    addressTime: addressTime, writeAddress: writeAddress,
+    addressTime: addressTime, writeAddress: writeAddress, screenshotCanvas: screenshotCanvas,
   };
 })();

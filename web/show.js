@@ -29,6 +29,16 @@
         if (!bar.classList.contains('hidden-bar')) M.updateBar();
       }
     },
+    // ?blend: what the frame about to be presented is (page.js's status.blend).
+    moonlarkBlend: function (older, newer, steps, refreshHz, helps, whole) {
+      const b = status.blend;
+      b.older = older < 0 ? null : older;
+      b.newer = newer;
+      b.steps = steps;
+      b.refreshHz = refreshHz;
+      b.helps = helps;
+      M.wholeFrame = whole;  // a function that gives the newer frame's RGBA, or null
+    },
     moonlarkPaused: function (paused, position) {
       status.paused = paused;
       if (M.audio) {
@@ -177,6 +187,10 @@
          longestParameter + ').');
     return;
   }
+  if (M.blend === null) {
+    M.fail('?blend= must be on or off (or 1 or 0; ?blend alone is on), not "' + params.get('blend') + '".');
+    return;
+  }
   createMoonlark(hooks).then(function (instance) {
     M.module = instance;
     if (!M.module.ccall('moonlark_has_scene', 'number', ['string'], [startScene])) {
@@ -189,6 +203,7 @@
       M.chapters.push({ first: M.module._moonlark_chapter_first(i),
                       title: M.module.UTF8ToString(M.module._moonlark_chapter_title(i)) });
     }
+    M.module._moonlark_set_blend(M.blend ? 1 : 0);
     M.buildMarks();
     M.learnKeyIds();
     M.applyVolume();

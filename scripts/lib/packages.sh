@@ -10,12 +10,13 @@ program_packages=(g++ make cmake pkg-config libsdl2-dev libxmp-dev libpng-dev li
 # What the tests need besides: the compiler cache their many builds share
 # (cmake/moonlark_ccache.cmake), the asset tools (FreeType, DejaVu faces), the
 # unit tests and benchmarks, the whole-program and music checks (ffmpeg, sox,
-# openmpt123, numpy, a virtual display, xdotool), the sanitizer and fuzzer
+# openmpt123, numpy, a virtual display, xdotool, and Xorg's dummy driver with
+# xrandr for the display modes fullscreen takes), the sanitizer and fuzzer
 # builds (clang, valgrind), the web page (emscripten, Chromium, Firefox ESR) and the
 # release checks (Debian packaging, mingw-w64 and Wine).
 test_packages=(ccache libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev ffmpeg openmpt123 sox python3-numpy
-  xvfb xauth xdotool clang libclang-rt-14-dev valgrind
+  xvfb xauth xdotool xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils clang libclang-rt-14-dev valgrind
   emscripten dpkg-dev python3 chromium chromium-driver firefox-esr
   debhelper lintian zip unzip debootstrap mingw-w64 wine64 wine)
 

@@ -19,6 +19,12 @@ bool blending_helps(double refresh_hz);
 // tick, 1 a whole tick later (and after).
 double blend_weight(double seconds_since_tick);
 
+// The weight as mix_argb applies it: in 256ths, rounded to nearest (0 shows
+// the older frame whole, 256 the newer).
+int blend_steps(double weight);
+
 // dst = older * (1 - weight) + newer * weight, each 8-bit channel of n
-// 0xAARRGGBB pixels rounded to nearest; weight 0 and 1 copy exactly.
+// 0xAARRGGBB pixels rounded to nearest; weight 0 and 1 copy exactly. The
+// top byte is set to 0xFF; the other three are mixed alike, so pixels whose
+// bytes lie in memory as red, green, blue, alpha (the page's) mix the same.
 void mix_argb(uint32_t* dst, const uint32_t* older, const uint32_t* newer, size_t n, double weight);

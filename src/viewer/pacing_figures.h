@@ -3,8 +3,10 @@
 // them in its state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct PacingFigures {
   int64_t refreshes = 0;   // refreshes counted while the show played
@@ -13,7 +15,18 @@ struct PacingFigures {
   double largest_gap_ms = 0;   // the longest time between two refreshes
   double largest_audio_distance = 0;  // ticks the sound was outside the tick shown
   bool audio_compared = false;  // some refresh had the sound's position to compare with
+  // How many ticks were on screen for 0 (stepped over), 1, 2, ... refreshes,
+  // the last entry for that many or more: one entry alone, not 0, is the
+  // even pacing of a display at a multiple of 70 Hz. Only ticks seen whole
+  // count (not the one a pause, a seek or the end cut short).
+  static constexpr int kMostCounted = 5;
+  std::array<int64_t, kMostCounted + 1> ticks_by_refreshes{};
 };
+
+// The counts of ticks_by_refreshes in words, for --stats: "every tick on
+// screen for 2 refreshes (139 ticks)", or "ticks on screen for 1 refresh:
+// 112, for 2: 278; stepped over: 3"; "" before any tick was counted.
+std::string ticks_by_refreshes_text(const PacingFigures& figures);
 
 class PacingRecorder {
  public:
@@ -31,5 +44,6 @@ class PacingRecorder {
   PacingFigures figures_;
   bool have_previous_ = false;
   int64_t previous_tick_ = 0;
+  int64_t previous_tick_refreshes_ = 0;  // refreshes the tick before has shown so far
   double previous_time_ = 0;
 };

@@ -2,7 +2,8 @@
 # The live window under a virtual display: a scene started with --start plays
 # to the end by itself (exit 0), -v saying what it uses; F12 writes both
 # screenshots into --screenshot-dir, made if missing; Escape ends the show at
-# once with exit 0.
+# once with exit 0; --vsync off presents each frame as it is drawn, and -v
+# and --stats say so.
 # usage: live_window.sh MOONLARK_EXE SOURCE_DIR BINARY_DIR
 set -euo pipefail
 if [[ ${1:-} != --inside ]]; then
@@ -17,7 +18,7 @@ exe=$2 work=$3
 # 1. The end card plays to its end (5.3 s) and the program exits 0; -v names
 # the renderer, the audio device with its buffer and the data files used.
 "$exe" --start end_card -v > "$work/out1" 2> "$work/err1"
-for says in 'renderer: ' 'sound: audio device .* buffer of [0-9]* frames' 'ember.cmp: ' 'music: '; do
+for says in "renderer: .*, each present waits for the display's refresh" 'sound: audio device .* buffer of [0-9]* frames' 'ember.cmp: ' 'music: '; do
   grep -q "^moonlark: $says" "$work/err1" || { echo "-v does not say '$says':"; cat "$work/err1"; exit 1; }
 done
 # 2. F12 then Escape, sent to the window through the X server.
@@ -58,4 +59,12 @@ read -r _ indexed scaled < "$work/out2"
   || { echo "bad indexed screenshot"; exit 1; }
 [[ $(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$scaled") == "1280,960" ]] \
   || { echo "bad 4:3 screenshot"; exit 1; }
+# 3. --vsync off: the renderer is made without it, and the figures count
+# each presentation as a refresh.
+MOONLARK_TEST_KEYS="1500 Escape" "$exe" --vsync off --start lens_scene -v --stats > "$work/out3" 2> "$work/err3" ||
+  { echo "--vsync off: exit $?"; cat "$work/err3"; exit 1; }
+for says in '^moonlark: renderer: .*, each frame presented as it is drawn (no vsync)' \
+  '^presented without vsync: each presentation counted as a refresh' '^refreshes while playing: [1-9]'; do
+  grep -q "$says" "$work/err3" || { echo "--vsync off: no line '$says':"; cat "$work/err3"; exit 1; }
+done
 echo "live window: ok"

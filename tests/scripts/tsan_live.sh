@@ -2,7 +2,8 @@
 # The live backend built with ThreadSanitizer (clang; the "tsan" preset, in
 # BINARY_DIR/tsan), on SDL's dummy video and audio drivers: the frame mailbox
 # and keyboard tests, the viewer driven through its events (the wheel, quick
-# taps, a screenshot, a drag of the timeline held at its end), a scene played
+# taps, a screenshot, a drag of the timeline held at its end; touches: taps,
+# a held finger, a finger dragging the timeline), a scene played
 # to its end, SIGTERM and SIGINT in the middle of a show and of --loop, a
 # start-up failure, the frames written by the writer threads (whole, and
 # stopped by a signal), a short recording with
@@ -16,7 +17,7 @@ build_only=0
 src=$(realpath "$2") bin=$(realpath "$3")
 build=$bin/tsan
 source "$(dirname "$0")/lib/preset_build.sh"
-preset_build tsan "$src" "$bin" moonlark mailbox_test live_input_test live_viewer_test
+preset_build tsan "$src" "$bin" moonlark mailbox_test live_input_test live_viewer_test live_touch_test
 ((build_only)) && exit 0
 exe=$build/moonlark
 export TSAN_OPTIONS="halt_on_error=0 exitcode=66 report_thread_leaks=1 second_deadlock_stack=1 suppressions=$src/tests/sanitizers/tsan.supp"
@@ -57,6 +58,7 @@ signal_after() {  # label signal seconds expected args...
 run "frame mailbox under two threads" 0 "$build/mailbox_test"
 run "live keyboard" 0 "$build/live_input_test"
 run "live viewer: wheel, keys, screenshot, a drag held at the end" 0 "$build/live_viewer_test"
+run "live touch: taps, a held finger, a finger's drag" 0 "$build/live_touch_test"
 run "end card played to its end" 0 "$exe" --start end_card
 signal_after "SIGTERM in the swirl" TERM 4 143 --start swirl_scene
 signal_after "SIGINT in the second pass of --loop, played from the beginning" INT 13 130 --loop --start end_card

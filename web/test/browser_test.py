@@ -24,6 +24,8 @@ process group of its own, and checks:
     unit test also runs: each press gives the same frame, state and volume
     on the page, and a paused address holds the paused frame's time to the
     hundredth;
+  - ?blend's mixes against the native frames (blend_checks.py), and, in
+    Chromium, the page hidden behind a tab 30 times (hidden_checks.py);
   - the "how it's made" views (view_checks.py): the view canvas equals the
     native `frames --view` picture at the size drawn, for views of every
     scene, started with ?view= and after seeks; the button, i, Shift+i, ?
@@ -52,6 +54,8 @@ from native_frames import SCENE_FRAMES, native_frames
 from page_server import serve
 from page_steps import (READ_CANVAS, SCALED_DIFFERENCES, STATUS, browser_cpu, check, failures,
                         holds_one_frame, no_console_errors, same_as_native, start_page, wait_paused_at)
+import blend_checks
+import hidden_checks
 import pacing_checks
 import touch_checks
 import sound_checks
@@ -372,6 +376,9 @@ def main():
         viewer_checks.run(sys.modules[__name__], driver, base)
         view_checks.run(sys.modules[__name__], driver, base, exe, work_dir, chromium=browser == 'chromium')
         pacing_checks.run(sys.modules[__name__], driver, base)
+        blend_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
+        if browser == 'chromium':  # a tab over the page, through WebDriver's windows
+            hidden_checks.run(sys.modules[__name__], driver, base, exe, work_dir)
         touch_checks.run(sys.modules[__name__], driver, base, chromium=browser == 'chromium')
         test_sound_pause(driver, base, exe, work_dir)
         sound_checks.run(sys.modules[__name__], driver, base)

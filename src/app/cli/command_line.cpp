@@ -137,6 +137,12 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
                  "refreshes, and gives the desktop its mode back on leaving; desktop keeps the "
                  "desktop's mode (default: auto)")
       ->check(CLI::IsMember({"auto", "desktop"}));
+  std::string vsync = "on";
+  app.add_option("--vsync", vsync,
+                 "on: each frame waits for the display's refresh; off: each frame goes up as it is drawn, "
+                 "for a display with adaptive sync (variable refresh) that refreshes when a frame "
+                 "arrives; elsewhere off tears (default: on)")
+      ->check(CLI::IsMember({"on", "off"}));
   add_whole_number_option(app, "--scale", &cl->show.live.scale, 1, 16,
                           "Window size as a multiple of 320x240 (default: 3, 960x720)");
   bool integer_scale = false, stretch = false;
@@ -266,6 +272,7 @@ int parse_command_line(int argc, char** argv, CommandLine* cl) {
   if (integer_scale && stretch) return usage_error("--integer-scale and --stretch exclude each other", kMainUsage);
   cl->show.live.scale_mode = integer_scale ? ScaleMode::kInteger : stretch ? ScaleMode::kStretch : ScaleMode::kAspect;
   cl->show.live.display_rate = display_rate == "desktop" ? DisplayRate::kDesktop : DisplayRate::kAuto;
+  cl->show.live.vsync = vsync == "on";
   cl->show.live.filter = filter == "nearest" || integer_scale ? ScaleFilter::kNearest : ScaleFilter::kSharp;
   if (!start_scene.empty()) {
     if (std::string error = parse_start_option(start_scene, &cl->show.start); !error.empty())

@@ -18,11 +18,13 @@
 #include "platform/web/page.h"
 #include "platform/web/web_backend.h"
 #include "viewer/show_time.h"
+#include "viewer/touch_tap.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 WebBackend* live_backend = nullptr;
+bool page_blend = false;  // ?blend, for the shows moonlark_play runs
 
 }  // namespace
 
@@ -138,12 +140,17 @@ EMSCRIPTEN_KEEPALIVE int moonlark_prepare_music() {
   return backend.prepare_music(kMusicName) ? 1 : 0;
 }
 
+// ?blend: the shows played from now on mix the two frames around each
+// refresh's time (the offline show never does).
+EMSCRIPTEN_KEEPALIVE void moonlark_set_blend(int on) { page_blend = on != 0; }
+
 EMSCRIPTEN_KEEPALIVE int moonlark_play(const char* scene, int sound, int seek_frame, int paused) {
   ShowStart start;
   if (too_long(scene) || !find_show_start(scene, &start)) return -1;
   if (seek_frame >= 0) start.seek_frame = seek_frame;
   WebBackend backend(sound != 0);
   backend.set_paused(paused != 0);
+  backend.set_blend(page_blend);
   live_backend = &backend;
   int code = run_show_at(backend, start);
   live_backend = nullptr;
@@ -233,6 +240,12 @@ EMSCRIPTEN_KEEPALIVE const char* moonlark_viewer_volume_text() {
 // The frame under pixel column x of the scrubber, `width` pixels wide.
 EMSCRIPTEN_KEEPALIVE int moonlark_timeline_frame(int x, int width) {
   return static_cast<int>(timeline_frame_at(x, 0, width, page_viewer().outline()));
+}
+
+// Whether a touch that moved (dx, dy) CSS pixels and stayed down `held_ms`
+// is a tap, by the rule the window uses.
+EMSCRIPTEN_KEEPALIVE int moonlark_is_tap(double dx, double dy, double held_ms) {
+  return is_tap(dx, dy, held_ms) ? 1 : 0;
 }
 
 // The scrubber: a seek to `frame`; dragging while the button is down (a

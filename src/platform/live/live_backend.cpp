@@ -96,7 +96,7 @@ bool LiveBackend::open(std::string* error) {
   // Fullscreen once the window is there: the mode it takes is chosen for
   // the display the window is on.
   if (options_.fullscreen) set_fullscreen(true);
-  if (!presenter_.open(window, error)) return false;
+  if (!presenter_.open(window, options_.vsync, error)) return false;
   presenter_.set_filter(options_.filter);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   FrameImage black{};

@@ -5,7 +5,7 @@
 // viewer core (viewer/viewer.h) are its parts; this class ties them to the
 // backend interface. Its code is split by concern: the window
 // (live_backend.cpp), pausing and the clock (live_pause.cpp), events, keys
-// and the mouse (live_events.cpp), the present loop and --stats
+// and the mouse (live_events.cpp), touches (live_touch.cpp), the present loop and --stats
 // (live_present.cpp), screenshots (live_screenshot.cpp) and the music
 // (live_music.cpp).
 #pragma once
@@ -26,6 +26,7 @@
 #include "platform/live/live_input.h"
 #include "platform/live/live_viewer.h"
 #include "platform/live/presenter.h"
+#include "viewer/overlay_layout.h"
 #include "viewer/pacing_figures.h"
 #include "viewer/viewer.h"
 
@@ -48,6 +49,7 @@ struct LiveOptions {
   int scale = 3;             // window of 320*scale x 240*scale
   ScaleMode scale_mode = ScaleMode::kAspect;
   ScaleFilter filter = ScaleFilter::kSharp;
+  bool vsync = true;         // presents wait for the display's refresh (--vsync on|off)
   bool unthrottled = false;  // let unpaced loops run free
   bool stats = false;        // print pacing figures at exit
   bool blend = false;        // mix the two frames around each refresh's time (--blend)
@@ -82,6 +84,9 @@ class LiveBackend : public Backend {
   // seek (or step) to a frame, pause or resume.
   void request_seek(int64_t frame, bool step = false) { viewer_.request_seek(frame, step); }
   void set_paused(bool paused) { viewer_.set_paused(paused); }
+  bool paused() const { return viewer_.paused(); }
+  // Whether the picture last drawn had the overlay over it (any thread may ask).
+  bool overlay_on_screen() const { return overlay_on_screen_.load(); }
   LiveViewer::Figures viewer_figures() const { return viewer_.figures(); }
   double largest_clock_offset_ticks() const { return max_clock_offset_ticks_.load(); }
   int64_t music_seek_frame() const { return audio_.last_seek_frame(); }
@@ -160,6 +165,22 @@ class LiveBackend : public Backend {
   void handle_events();
   void handle_key(const void* sdl_key_event);
   void handle_mouse(int x, int y, bool pressed, bool moved);
+  void handle_finger(const void* sdl_touch_finger_event);
+  // A point of the window (window units) in output pixels, with the
+  // timeline bar laid out for the window's size; not valid before the
+  // window has a size.
+  struct TimelinePoint {
+    bool valid = false;
+    bool on_bar = false;
+    int px = 0, py = 0;
+    OverlayRect bar{};
+  };
+  TimelinePoint timeline_point(double x, double y) const;
+  // The timeline's drag, by the mouse or a finger: each new frame under
+  // the pointer is a seek; while it lasts the show stays open at its end.
+  void start_drag();
+  void drag_to(const TimelinePoint& point);
+  void end_drag();
   void press(const KeyPress& press);
   // Takes the outline the demo thread told, once it has changed.
   void sync_outline();
@@ -201,6 +222,18 @@ class LiveBackend : public Backend {
   int64_t shown_position_ = 0;
   bool dragging_ = false;
   int64_t drag_target_ = -1;
+  // The finger that went down first and is still down (others are ignored):
+  // where and when, in window units and SDL's milliseconds, and whether it
+  // drags the timeline or may still be a tap on the picture.
+  struct Touch {
+    bool down = false;
+    int64_t finger = 0;
+    double x = 0, y = 0;
+    uint32_t at_ms = 0;
+    bool dragging = false;
+    bool tap_possible = false;
+  };
+  Touch touch_;
 
   // The views: what the app says each chapter has, what the main thread
   // asks for (under view_mutex_), the demo thread's picture being drawn, and
@@ -222,6 +255,7 @@ class LiveBackend : public Backend {
   uint64_t frame_seen_ = 0;
   uint64_t shot_seen_ = 0;
   std::atomic<bool> demo_done_{false};
+  std::atomic<bool> overlay_on_screen_{false};
   bool redraw_needed_ = false;  // main thread only
 
   // --stats figures.
@@ -234,7 +268,8 @@ class LiveBackend : public Backend {
   void note_pacing(const FrameClock& clock, Clock::time_point presented);
   PacingRecorder pacing_;
   uint64_t pacing_run_ = 0;
-  double refresh_period_ = 0;  // seconds, from the display's mode (0: not known)
+  double refresh_period_ = 0;  // seconds, from the display's mode (0: not found yet)
+  int refresh_hz_ = 0;         // as the display's mode says (0: not known)
   double refresh_period();     // the display's, found once (after a mode change, again)
   // --blend at this presentation: whether the two frames are mixed, the
   // newest one's weight, and how often a refresh without a new frame is

@@ -3,14 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "viewer/overlay_layout.h"
 
 // The window's events on the main thread, each handled as it comes (never a
-// key's state sampled once a frame, so a quick tap is not lost): the keys
-// and the mouse become the viewer core's key presses, and every key also
-// reaches the keyboard port the show reads.
+// key's state sampled once a frame, so a quick tap is not lost): the keys,
+// the mouse and touches become the viewer core's key presses, and every key
+// also reaches the keyboard port the show reads.
 
 namespace {
 
@@ -92,34 +93,53 @@ void LiveBackend::handle_key(const void* sdl_key_event) {
   if (!k.repeat && !window_only(sc)) input_.key_down(sc);
 }
 
+LiveBackend::TimelinePoint LiveBackend::timeline_point(double x, double y) const {
+  TimelinePoint p;
+  int out_w, out_h, win_w, win_h;
+  presenter_.output_size(&out_w, &out_h);
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &win_w, &win_h);
+  if (win_w <= 0 || win_h <= 0) return p;
+  // Events come in window units; the overlay is laid out in output pixels.
+  p.px = static_cast<int>(std::floor(x * out_w / win_w));
+  p.py = static_cast<int>(std::floor(y * out_h / win_h));
+  const OverlayLayout l = layout_overlay_bar(out_w, out_h);
+  p.bar = l.bar;
+  p.valid = true;
+  p.on_bar = p.px >= l.bar.x && p.px < l.bar.x + l.bar.w && p.py >= l.bar.y - 2 * l.margin &&
+             p.py < l.bar.y + l.bar.h + l.margin;
+  return p;
+}
+
+void LiveBackend::start_drag() {
+  dragging_ = true;
+  drag_target_ = -1;
+  viewer_.set_dragging(true);
+}
+
+void LiveBackend::end_drag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  viewer_.set_dragging(false);
+}
+
+void LiveBackend::drag_to(const TimelinePoint& p) {
+  sync_outline();
+  if (!p.valid || viewer_core_.outline().frames == 0) return;
+  const int64_t frame = timeline_frame_at(p.px, p.bar.x, p.bar.w, viewer_core_.outline());
+  if (frame == drag_target_) return;  // the pointer is still over the same frame
+  drag_target_ = frame;
+  viewer_.request_seek(frame, false);
+}
+
 void LiveBackend::handle_mouse(int x, int y, bool pressed, bool moved) {
   if (moved) {
     viewer_core_.show_overlay(now_ms(), 2);
     redraw_needed_ = true;
   }
-  int out_w, out_h, win_w, win_h;
-  presenter_.output_size(&out_w, &out_h);
-  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &win_w, &win_h);
-  if (win_w <= 0 || win_h <= 0) return;
-  // Events come in window units; the overlay is laid out in output pixels.
-  const int px = static_cast<int>(static_cast<int64_t>(x) * out_w / win_w);
-  const int py = static_cast<int>(static_cast<int64_t>(y) * out_h / win_h);
-  const OverlayLayout l = layout_overlay_bar(out_w, out_h);
-  const bool on_bar = px >= l.bar.x && px < l.bar.x + l.bar.w && py >= l.bar.y - 2 * l.margin &&
-                      py < l.bar.y + l.bar.h + l.margin;
-  if (!pressed) return;
-  if (!moved && on_bar) {
-    dragging_ = true;
-    drag_target_ = -1;
-    viewer_.set_dragging(true);
-  }
-  if (!dragging_) return;
-  sync_outline();
-  if (viewer_core_.outline().frames == 0) return;
-  const int64_t frame = timeline_frame_at(px, l.bar.x, l.bar.w, viewer_core_.outline());
-  if (frame == drag_target_) return;  // the pointer is still over the same frame
-  drag_target_ = frame;
-  viewer_.request_seek(frame, false);
+  const TimelinePoint p = timeline_point(x, y);
+  if (!p.valid || !pressed) return;
+  if (!moved && p.on_bar) start_drag();
+  if (dragging_) drag_to(p);
 }
 
 void LiveBackend::handle_events() {
@@ -138,20 +158,25 @@ void LiveBackend::handle_events() {
       case SDL_QUIT: input_.request_quit(); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: handle_key(&e.key); break;
+      // A touch comes as finger events and again as SDL's mouse events made
+      // from it: the fingers act (live_touch.cpp), their mouse copies do not.
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: handle_finger(&e.tfinger); break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
         handle_mouse(e.button.x, e.button.y, true, false);
         // A double-click on the picture switches fullscreen, as in mpv; on
         // the timeline it is two seeks.
         if (e.button.clicks == 2 && !dragging_) press({ViewerKey::kDoubleClick});
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && dragging_) {
-          dragging_ = false;
-          viewer_.set_dragging(false);
-        }
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+            !touch_.dragging)
+          end_drag();
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         handle_mouse(e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0, true);
         break;
       case SDL_MOUSEWHEEL: {

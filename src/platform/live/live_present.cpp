@@ -125,6 +125,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
         shown_valid = true;
         redraw_needed_ = false;
         overlay_was_shown = with_overlay;
+        overlay_on_screen_.store(with_overlay);
       }
       Clock::time_point now = Clock::now();
       note_pacing(frame_clock, now);
@@ -162,6 +163,7 @@ int LiveBackend::run(const std::function<int()>& demo) {
       }
       redraw_needed_ = false;
       overlay_was_shown = overlay.opacity > 0;
+      overlay_on_screen_.store(overlay_was_shown);
     } else {
       // Paused with nothing to redraw: wait for input, not a busy poll.
       if (viewer_.holding()) SDL_WaitEventTimeout(nullptr, 50);
@@ -181,9 +183,8 @@ double LiveBackend::refresh_period() {
   if (refresh_period_ <= 0) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
-    refresh_period_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0
-                          ? 1.0 / mode.refresh_rate
-                          : 1.0 / 60;
+    refresh_hz_ = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    refresh_period_ = refresh_hz_ > 0 ? 1.0 / refresh_hz_ : 1.0 / 60;
   }
   return refresh_period_;
 }
@@ -227,7 +228,9 @@ void LiveBackend::note_pacing(const FrameClock& clock, Clock::time_point present
   // The sound's position in the same run: ticks played since the clock's
   // start or resume, as the ticks fired count.
   if (audio_.clock_running() && clock_.run() == clock.run) heard = audio_.played_ticks(presented) + 0.5;
-  pacing_.refresh(t, clock.tick, heard, refresh_period_);
+  // Without vsync each presentation is a refresh of its own (a variable
+  // refresh display follows them): none are counted between.
+  pacing_.refresh(t, clock.tick, heard, presenter_.vsync() ? refresh_period_ : 0);
 }
 
 void LiveBackend::print_stats() const {
@@ -251,6 +254,12 @@ void LiveBackend::print_stats() const {
                "largest gap between refreshes: %.1f ms\n",
                static_cast<long long>(p.refreshes), static_cast<long long>(p.repeats),
                static_cast<long long>(p.skips), p.largest_gap_ms);
+  if (!presenter_.vsync())
+    std::fprintf(stderr, "presented without vsync: each presentation counted as a refresh\n");
+  else if (refresh_hz_ > 0) std::fprintf(stderr, "display refresh: %d Hz\n", refresh_hz_);
+  else std::fprintf(stderr, "display refresh: not known (taken as 60 Hz)\n");
+  const std::string per_tick = ticks_by_refreshes_text(p);
+  if (!per_tick.empty()) std::fprintf(stderr, "%s\n", per_tick.c_str());
   if (audio_.device_open() && p.audio_compared)
     std::fprintf(stderr, "largest distance of the tick shown from the sound: %.2f ticks\n",
                  p.largest_audio_distance);

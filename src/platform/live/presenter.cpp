@@ -86,9 +86,9 @@ void Presenter::close() {
   scaled_w_ = scaled_h_ = 0;
 }
 
-bool Presenter::open(void* sdl_window, std::string* error) {
+bool Presenter::open(void* sdl_window, bool vsync, std::string* error) {
   auto* window = static_cast<SDL_Window*>(sdl_window);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (renderer && is_cpu_opengl(renderer)) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
@@ -97,6 +97,10 @@ bool Presenter::open(void* sdl_window, std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // SDL may wait for the refresh on a renderer asked for without it (the
+  // software renderer keeps the pace of the display's mode): off is said
+  // once more, to the renderer itself.
+  if (renderer && !vsync) SDL_RenderSetVSync(renderer, 0);
   if (!renderer) {
     *error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
     return false;
@@ -106,8 +110,11 @@ bool Presenter::open(void* sdl_window, std::string* error) {
   SDL_GetRendererInfo(renderer, &info);
   renderer_name_ = info.name ? info.name : "?";
   scales_itself_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || renderer_name_ == "software";
-  print_detail("renderer: %s (%s video driver)%s", renderer_name_.c_str(), SDL_GetCurrentVideoDriver(),
-               scales_itself_ ? ", the picture scaled by Moonlark" : "");
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  print_detail("renderer: %s (%s video driver)%s, %s", renderer_name_.c_str(), SDL_GetCurrentVideoDriver(),
+               scales_itself_ ? ", the picture scaled by Moonlark" : "",
+               vsync_ ? "each present waits for the display's refresh"
+                      : "each frame presented as it is drawn (no vsync)");
   SDL_Texture* texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
   if (!texture) {

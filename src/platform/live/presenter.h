@@ -34,7 +34,11 @@ Rect picture_rect(int out_w, int out_h, ScaleMode mode);
 class Presenter {
  public:
   ~Presenter() { close(); }
-  bool open(void* sdl_window, std::string* error);
+  // With `vsync`, each present waits for the display's refresh; without,
+  // it goes up at once (a variable-refresh display then refreshes for it).
+  bool open(void* sdl_window, bool vsync, std::string* error);
+  // Whether presents wait for the refresh, as the renderer says it does.
+  bool vsync() const { return vsync_; }
   // Releases the renderer; safe to call twice.
   void close();
   // Converts and shows the frame; with vsync this waits for the refresh.
@@ -65,6 +69,7 @@ class Presenter {
   void draw_text(const std::string& text, int x, int y, int scale, uint8_t alpha);
 
   void* renderer_ = nullptr;
+  bool vsync_ = false;
   void* texture_ = nullptr;         // 320x200, scaled by the renderer
   void* scaled_texture_ = nullptr;  // the picture at its size on screen
   int scaled_w_ = 0, scaled_h_ = 0;

@@ -51,6 +51,12 @@ EM_JS(void, page_note_pacing, (int32_t refreshes, int32_t repeats, int32_t skips
   Module["moonlarkPacing"](refreshes, repeats, skips, largest_gap_ms, largest_audio_distance);
 });
 
+EM_JS(void, page_note_blend, (int32_t older, int32_t newer, int32_t steps, double refresh_hz, int32_t helps,
+                             const uint8_t* whole), {
+  Module["moonlarkBlend"](older, newer, steps, refresh_hz, helps != 0,
+                          whole ? function() { return HEAPU8.subarray(whole, whole + 256000); } : null);
+});
+
 EM_JS(void, page_note_paused, (int32_t paused, int32_t position), {
   Module["moonlarkPaused"](paused != 0, position);
 });

@@ -43,6 +43,16 @@ void page_note_state(int32_t frames, int32_t ticks, int32_t position, int32_t fl
 // yet to compare with).
 void page_note_pacing(int32_t refreshes, int32_t repeats, int32_t skips, double largest_gap_ms,
                       double largest_audio_distance);
+// ?blend, before each frame presented: the places in the show of the two
+// frames mixed (`older` -1 when the frame shows whole), the newer one's
+// weight in 256ths (256: whole), and the display's refresh rate as the
+// pacing measured it (Hz; 0 while not yet known) with whether mixing helps
+// there (0 on a multiple of 70 Hz), and the newer frame's pixels while the
+// page shows a mix (null otherwise): a screenshot saves them, never the mix.
+// They stay as they are until the show draws again, after the next
+// animation frame.
+void page_note_blend(int32_t older, int32_t newer, int32_t steps, double refresh_hz, int32_t helps,
+                     const uint8_t* whole);
 // The viewer paused (1) or resumed (0) at `position`: the page suspends or
 // resumes its sound and writes the moment into its address.
 void page_note_paused(int32_t paused, int32_t position);

@@ -163,7 +163,8 @@ void WebBackend::advance_clock() {
     if (audio_clock_)
       tick = std::min(tick, static_cast<int64_t>(std::floor(heard_ticks(static_cast<double>(rendered_)))));
   }
-  const int64_t due = periods_origin_ + tick;
+  int64_t due = periods_origin_ + tick;
+  if (blending()) due = blend_->fire_to(due, periods_fired_);
   while (periods_fired_ < due && timer_) {
     timer_();
     ++periods_fired_;
@@ -172,6 +173,7 @@ void WebBackend::advance_clock() {
 
 void WebBackend::restart_clock() {
   periods_origin_ = periods_fired_;
+  if (blend_) blend_->clear();
   const double now = page_now_ms();
   waiting_since_ = now;
   paused_at_ = now;
@@ -226,6 +228,9 @@ void WebBackend::set_paused(bool paused) {
   if (paused) {
     paused_at_ = now;
   } else {
+    // The first frame after a pause shows whole; the mixing starts again
+    // from the tick after it.
+    if (blend_) blend_->clear();
     // The clock goes on from the tick on screen (a frame step while paused
     // moved its origin there), the pause skipped; the sound stood still
     // with the page's suspended context. A clock still waiting for its
@@ -244,6 +249,7 @@ void WebBackend::set_paused(bool paused) {
 
 void WebBackend::hold_clock() {
   held_ = true;
+  if (blend_) blend_->clear();
   // What is queued belongs to the frames left behind.
   if (playing_) page_audio_restart();
 }
@@ -265,10 +271,25 @@ void WebBackend::note_state() {
 
 void WebBackend::frame_complete() {
   static uint8_t rgba[64000 * 4];
-  shown_step_ = step_name_;
-  shown_position_ = position_;
-  frame_to_rgba(vga_.data(), dac_, rgba);
-  page_present(rgba, ++frames_presented_);
+  if (blend_) {
+    const int64_t tick = periods_fired_;
+    frame_to_rgba(vga_.data(), dac_, reinterpret_cast<uint8_t*>(blend_->slot_for(tick)));
+    if (blend_->taken(tick, position_)) {
+      // The tick before a refresh's own, drawn so that the refresh mixes two
+      // neighbours: not shown, and the refresh's own is drawn at once.
+      feed_audio();
+      advance_clock();
+      return;
+    }
+    shown_step_ = step_name_;
+    shown_position_ = position_;
+    present_blended();
+  } else {
+    shown_step_ = step_name_;
+    shown_position_ = position_;
+    frame_to_rgba(vga_.data(), dac_, rgba);
+    page_present(rgba, ++frames_presented_);
+  }
   feed_audio();
   // The frame goes up at the coming refresh: the figures see its tick there.
   if (timer_ && !held_ && !paused_ && !seek_pending_) {
@@ -283,6 +304,7 @@ void WebBackend::frame_complete() {
                    f.audio_compared ? f.largest_audio_distance : -1.0);
   note_state();
   pacer_.refresh_began(page_wait_animation_frame() / 1000.0);
+  if (paused_ && shown_mixed_) show_whole();
   // The page's address names the paused frame (also after a frame step).
   if (paused_ && position_ != noted_pause_) {
     noted_pause_ = position_;

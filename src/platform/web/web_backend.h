@@ -12,10 +12,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/backend.h"
 #include "platform/xm_player.h"
+#include "viewer/blend_pair.h"
 #include "viewer/keyboard_port.h"
 #include "viewer/refresh_pacer.h"
 
@@ -46,6 +48,10 @@ class WebBackend : public Backend {
   const char* shown_step() const { return shown_step_; }
   int64_t shown_position() const { return shown_position_; }
   bool music_playing() const { return playing_; }
+  // ?blend: on a display whose refresh is no multiple of 70 Hz each refresh
+  // shows the frames of the two ticks around its time, mixed by their
+  // weights. A pause, a seek or a frame step shows whole frames.
+  void set_blend(bool blend);
   const PacingFigures& pacing_figures() const { return pacer_.figures(); }
 
   uint8_t keyboard_byte() override { return port_.read(); }
@@ -104,6 +110,16 @@ class WebBackend : public Backend {
   // reaches it.
   void move_bridge(double now);
   void note_state();
+  // Blending now: asked for, playing, on a display that gains from it.
+  bool blending() const;
+  // Presents the frame just drawn into the blend pair, mixed with the one
+  // before when blending; tells the page what it shows.
+  void present_blended();
+  // Presents the newest frame whole again (a pause over a mix).
+  void show_whole();
+  // Tells the page what it is about to show: a mix at `steps` 256ths, or
+  // (256) the newest frame whole.
+  void note_blend(int steps) const;
 
   bool sound_;
   // The page's one player, kept from prepare_music to the show that takes it
@@ -142,6 +158,11 @@ class WebBackend : public Backend {
   int64_t shown_position_ = -1;
   int64_t noted_pause_ = -1;     // the position the page was last told it is paused at
   int16_t audio_[2 * 2048] = {};
+
+  // ?blend: the two newest frames (on the heap: half a megabyte), and
+  // whether the frame on the page is a mix.
+  std::unique_ptr<BlendPair> blend_;
+  bool shown_mixed_ = false;
 };
 
 // The RGBA image of the 8-bit frame through the DAC (each component widened
