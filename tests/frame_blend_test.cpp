@@ -44,7 +44,9 @@ TEST(FrameBlend, OnSixtyHertzThePictureMovesEvenlyOneTickBehind) {
       const double place = static_cast<double>(shown[i].newer - 1) + shown[i].weight;
       const double clock = (0.0031 + static_cast<double>(i) / hz) * kTicksPerSecond;
       EXPECT_NEAR(place, clock - 1.0, 1e-9) << "refresh " << i;
-      if (previous >= 0) EXPECT_NEAR(place - previous, kTicksPerSecond / hz, 1e-9) << "refresh " << i;
+      if (previous >= 0) {
+        EXPECT_NEAR(place - previous, kTicksPerSecond / hz, 1e-9) << "refresh " << i;
+      }
       previous = place;
       EXPECT_GE(shown[i].weight, 0.0);
       EXPECT_LT(shown[i].weight, 1.0);
