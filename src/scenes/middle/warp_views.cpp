@@ -3,6 +3,8 @@
 // their samples in picture space.
 #include "scenes/middle/warp_views.h"
 
+#include <algorithm>
+
 #include "scenes/middle/warp.h"
 #include "scenes/draw_kit.h"
 #include "scenes/scene_views.h"
@@ -13,35 +15,52 @@ int32_t wrap_add(int32_t a, int64_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(static_cast<uint64_t>(b)));
 }
 
-// The picture positions of every screen pixel (12.20 fixed point, as the
-// pixel loop summed them) for the iso-lines; the view's own scratch, filled
-// only while a view is drawn.
+// The picture positions of the screen pixels on the iso-lines' lattice
+// (12.20 fixed point, as the pixel loop summed them); the view's own
+// scratch, filled only while a view is drawn.
 int32_t source_x[kWarpWidth * kWarpHeight];
 int32_t source_y[kWarpWidth * kWarpHeight];
 
+// The lattice the iso-lines are traced over: every pixel, or every 2nd column
+// and row where a pixel is under 3 canvas pixels across. A line's cost goes
+// with its segments, one per lattice cell it crosses; there most segments
+// would be 2 or 3 pixels long, and the coarser lattice halves their number
+// while its corners are still real pixels' positions, none made up. It
+// depends on the canvas size alone, so the page and `frames --view` agree.
+int grid_lattice_step(const FieldMap& map) { return std::min(map.scale_x, map.scale_y) < 3.0 ? 2 : 1; }
+
 void draw_grid(const ViewFrame& frame, ViewCanvas& canvas) {
   draw_frame(canvas, whole_canvas(canvas), frame, 70);
-  // warp_view_source for every pixel, a row at a time in wrapping unsigned
-  // arithmetic: each column's start is 200 steps back from where the frame
-  // left it, and row j is j of its steps on plus the row's own correction.
-  for (int j = 0; j < kWarpHeight; ++j) {
+  const FieldMap full = field_map(whole_canvas(canvas), kWarpWidth, kWarpHeight);
+  const int step = grid_lattice_step(full);
+  const int width = (kWarpWidth + step - 1) / step, height = (kWarpHeight + step - 1) / step;
+  // warp_view_source for every lattice pixel, a row at a time in wrapping
+  // unsigned arithmetic: each column's start is 200 steps back from where
+  // the frame left it, and row j is j of its steps on plus the row's own
+  // correction.
+  for (int n = 0; n < height; ++n) {
+    const int j = n * step;
     const WarpRowState& r = warp_rows[j];
     const uint32_t back = static_cast<uint32_t>(j - kWarpHeight);
-    for (int i = 0; i < kWarpWidth; ++i) {
+    for (int m = 0; m < width; ++m) {
+      const int i = m * step;
       const uint32_t column = static_cast<uint32_t>(i);
-      source_x[j * kWarpWidth + i] = static_cast<int32_t>(
+      source_x[n * width + m] = static_cast<int32_t>(
           static_cast<uint32_t>(warp_columns.x[i]) + back * static_cast<uint32_t>(warp_columns.dx[i]) +
           static_cast<uint32_t>(r.rx) + column * static_cast<uint32_t>(r.sx));
-      source_y[j * kWarpWidth + i] = static_cast<int32_t>(
+      source_y[n * width + m] = static_cast<int32_t>(
           static_cast<uint32_t>(warp_columns.y[i]) + back * static_cast<uint32_t>(warp_columns.dy[i]) +
           static_cast<uint32_t>(r.ry) + column * static_cast<uint32_t>(r.sy));
     }
   }
-  const FieldMap map = field_map(whole_canvas(canvas), kWarpWidth, kWarpHeight);
+  // Lattice cell (m, n) has its centre, pixel (m * step, n * step)'s centre,
+  // at m + 0.5 in the map's field units (with one step, the full map itself).
+  const FieldMap map = {full.x0 + 0.5 * (1 - step) * full.scale_x, full.y0 + 0.5 * (1 - step) * full.scale_y,
+                        step * full.scale_x, step * full.scale_y};
   const int stroke = stroke_for(canvas);
   // Every 8th picture column and row: multiples of 2^3 picture pixels.
-  draw_iso_lines(canvas, map, {source_x, kWarpWidth, kWarpHeight, 20}, 3, {255, 230, 80}, stroke);
-  draw_iso_lines(canvas, map, {source_y, kWarpWidth, kWarpHeight, 20}, 3, {90, 220, 255}, stroke);
+  draw_iso_lines(canvas, map, {source_x, width, height, 20}, 3, {255, 230, 80}, stroke);
+  draw_iso_lines(canvas, map, {source_y, width, height, 20}, 3, {90, 220, 255}, stroke);
 }
 
 void draw_polyline(ViewCanvas& canvas, const FieldMap& map, const WarpPoint* points, int count, Rgb colour,
