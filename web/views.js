@@ -15,9 +15,10 @@
   // The largest view drawn, in device pixels: past it the browser scales the
   // canvas. A paused show draws its view once, as sharp as the picture's box
   // allows up to 1280x960 (the module's own limit); a playing one draws one
-  // each frame, and at most 640x480 keeps every view but the patch's grid
-  // within the page's budget on a slow phone (the grid's cost goes with its
-  // lines, not its size: docs/performance.md has the figures).
+  // each frame, and at most 640x480 keeps every view within the page's
+  // budget on a slow phone (there the patch's grid traces its lines over
+  // every 2nd pixel's position, as natively: docs/performance.md has the
+  // figures).
   const largest = { paused: [1280, 960], playing: [640, 480] };
 
   // What the page shows of the views, for anyone who looks (the browser test
