@@ -111,9 +111,12 @@ TEST(GridLattice, TheViewIsTracedOverTheLatticeItsCanvasSizeCallsFor) {
       grid->draw(frame, canvas);
       const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height) + " at frame " +
                                std::to_string(at);
-      // Large canvases: byte for byte the drawing over every pixel.
+      // Byte for byte the drawing over the lattice the size asks for, and on a
+      // small canvas not the one over every pixel.
       EXPECT_TRUE(rgb == grid_by_hand(frame, s.width, s.height, s.step)) << what;
-      if (s.step == 2) EXPECT_FALSE(rgb == grid_by_hand(frame, s.width, s.height, 1)) << what;
+      if (s.step == 2) {
+        EXPECT_FALSE(rgb == grid_by_hand(frame, s.width, s.height, 1)) << what;
+      }
     }
   });
 }
