@@ -242,8 +242,11 @@ TEST_F(BadInput, TwoFramesRunsIntoOneFolder) {
 // file, and every frame before it is on disk whole, with the bytes a run
 // that could write them all gives. Under a file size limit of 8 KB the
 // title cards' frames (about 2 KB) fit and the blob curve's first, 888, does
-// not; on a real full disk (a 256 KB tmpfs, which needs root and a system
-// that allows mounting) whichever frame first finds no room is named.
+// not; on a real full disk (a 1 MB tmpfs, which needs root and a system
+// that allows mounting) whichever frame first finds no room is named. The
+// frames are written by several threads, so on a busy machine a frame can
+// be overtaken by dozens of later ones: the disk holds some 250 title-card
+// frames, so the first to find it full still comes well after the start.
 TEST_F(BadInput, AFrameThatCannotBeWrittenLeavesEveryFrameBeforeItWhole) {
   struct Case {
     const char* what;
@@ -262,7 +265,7 @@ TEST_F(BadInput, AFrameThatCannotBeWrittenLeavesEveryFrameBeforeItWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir out;
-    if (c.tmpfs && (!running_as_root() || mount("tmpfs", out.path().c_str(), "tmpfs", 0, "size=256k") != 0)) {
+    if (c.tmpfs && (!running_as_root() || mount("tmpfs", out.path().c_str(), "tmpfs", 0, "size=1m") != 0)) {
       std::printf("skipped: %s (cannot mount a small tmpfs here)\n", c.what);
       continue;
     }
